@@ -20,23 +20,21 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/menu.h"
+#include "platform/process_end.h"
 #include "platform/message_box.h"
 #include "platform/sound.h"
 #include "platform/tick.h"
 #include "resources/log_menus.h"
 #include "survey_files/append_check.h"
 #include "survey_files/data_file.h"
+#include "survey_files/data_file_guard.h"
 #include "survey_files/data_file_rescue.h"
-#include "survey_files/data_file_shortened.h"
+#include "survey_files/data_file_texts.h"
 #include "survey_files/settings_file.h"
 #include "survey_files/survey_model.h"
 #include "survey_files/text_helpers.h"
 
 namespace {
-
-// A pause the program made itself whose reason is not told yet: the box that
-// tells it says so. A Go after it makes it history.
-bool g_pauseUntold = false;
 
 constexpr int kNoButton = -1;
 constexpr int kNoCommand = 0;
@@ -480,59 +478,37 @@ void RefuseGo(plat::Hwnd hwnd, const char16_t* text) {
     EndCommand(hwnd);
 }
 
-// Go while the open file's records wait for a rescue: one more look (the
-// operator may have freed a folder); still none, logging into a file no name
-// reaches is refused, and the operator told why and where a file could be made.
-bool RescueStillPending(plat::Hwnd hwnd) {
-    if (DataFileState.RescuePending == 0) return false;
-    WatchDataFileName();
-    if (DataFileState.RescuePending == 0) return true;  // saved now: the box tells where; Go again goes on
+// Go looks at the data file first. Logging goes only into a file a name
+// reaches: a copy of a lost name's records still under way is waited for and
+// taken. What the look found (records saved elsewhere, a file another
+// program changed, records no disk has room for) is told at the end of the
+// command, and Go again goes on; records that still wait for room refuse
+// Go, saying where room is needed.
+bool DataFileStopsGo(plat::Hwnd hwnd) {
+    WatchDataFile();
+    TakeRescueCopy();
+    ShowLoggingStatus(0);
+    if ((DataFileState.WriteError.load() & (kDataFileNameLost | kDataFileRescueFailed | kDataFileChanged)) != 0) {
+        EndCommand(hwnd);
+        return true;
+    }
+    if (DataFileState.Rescue.Stage != RescueStage::Waiting) return false;
     char16_t wide[16 * kDataFolderChars];
     Text16 text{wide, std::size(wide)};
     wide[0] = 0;
     text.AppendAscii("Cannot start logging.\r\n");
-    DescribePendingRescue(text);
+    DescribeRecordsAtRisk(text);
     text.AppendAscii("Logging would go on into a file no name reaches.");
     RefuseGo(hwnd, wide);
     return true;
 }
 
-// Go looks at the file first: one that another program made shorter since
-// the last look has its end judged (cut back, or refused) and is told at
-// the end of the command before anything of the recording goes in; one
-// that another program may still be writing is not logged into at all.
-bool FileChangedBeforeGo(plat::Hwnd hwnd) {
-    WatchDataFileName();
-    if (DataFileSizeUnsettled()) {
-        char16_t wide[4 * kDataFolderChars];
-        Text16 text{wide, std::size(wide)};
-        wide[0] = 0;
-        text.AppendAscii("Cannot start logging.\r\nThe data file\r\n");
-        AppendOnDiskPath(text, DataFileState.DataFilePath);
-        text.AppendAscii("\r\nwas made shorter and is still being written by another program.");
-        RefuseGo(hwnd, wide);
-        return true;
-    }
-    if ((DataFileState.WriteError.load() & kDataFileShortened) == 0) return false;
-    EndCommand(hwnd);
-    return true;
-}
-
 void StartRecording(plat::Hwnd hwnd) {
-    // Logging goes only into the new file: a copy still under way is waited
-    // for and taken first. Records that went elsewhere are told at the end
-    // of the command, and Go again goes on.
-    if (RescueCopyOwed()) {
-        WatchDataFileName();
-        ShowLoggingStatus(0);
-        if (WriteErrorPending()) return;
-    }
-    if (RescueStillPending(hwnd) || FileChangedBeforeGo(hwnd)) return;
+    if (DataFileStopsGo(hwnd)) return;
     if (LogScreenState.MapOverflowState != 0) {
         RefuseGo(hwnd, u"Cannot start logging.\r\nPlease increase the map size\r\nby 20-25%.");
         return;
     }
-    g_pauseUntold = false;
     const int sensors = std::clamp<int>(SensorLayout.TotalSensors, 0, kMaxSensorSlots);
     for (int k = 0; k < sensors; ++k) ReadingSamples.SampleCount[static_cast<size_t>(k)] = 0;
     ReadingSamples.ActiveHalf = 0;
@@ -568,10 +544,10 @@ void PauseLogging(plat::Hwnd hwnd) {
     ShowLogButtonSet(LogButtonSet::StandBy);
     ShowLoggingStatus(2);
     plat::PaintWindowNow(hwnd);
-    // Closing and reopening puts everything written so far on the disk. A
-    // name found lost gets its new file here and the copy into it starts,
-    // running while the operator is told at the end of the command.
-    const int reopened = ReopenDataFile(/*copyLater=*/true);
+    // Closing and reopening puts everything written so far on the disk; a
+    // copy of a lost name's records runs on while the operator is told at
+    // the end of the command.
+    const int reopened = ReopenDataFile();
 
     // The times go on from the pause at the next Go.
     const uint32_t elapsed = now - SurveyProgress.LoggingStartTick;
@@ -604,7 +580,7 @@ void PauseLogging(plat::Hwnd hwnd) {
 
 namespace {
 
-// A pause the program makes itself (a lost name, a shortened file): the
+// A pause the program makes itself (a lost name, a changed file): the
 // lines the readers hold in their hand-overs were read while the screen said
 // Logging, so they go in before "PAUSED". Not when the data file itself
 // failed: they would only fail in their turn.
@@ -657,7 +633,7 @@ void ShowDataFileErrors(plat::Hwnd hwnd, int32_t error, const char* now) {
     char16_t wide[std::size(text) + 12 * kDataFolderChars];
     Text16 message{wide, std::size(wide)};
     wide[0] = 0;
-    DescribeDataFileNameLoss(error, message);
+    DescribeDataFileGuard(error, message);
     message.Append(narrowPart);
     // No empty line under the last one when there is nothing to add about now.
     if (message.Length >= 2 && wide[message.Length - 1] == u'\n') wide[message.Length - 2] = 0;
@@ -667,49 +643,39 @@ void ShowDataFileErrors(plat::Hwnd hwnd, int32_t error, const char* now) {
 }  // namespace
 
 void ReportDataFileErrors(plat::Hwnd hwnd) {
+    // Once the program is ending its finish has the final word: a box now
+    // would only tell what is outdated by then.
+    if (plat::ProgramEnding()) return;
     int32_t error = TakeDataFileWriteError();
     if (error == 0) return;
-    bool paused = LogScreenState.LoggingState == kStateLogging;
+    // A file followed where it went costs the recording nothing; every other
+    // fault pauses it.
+    const bool paused = LogScreenState.LoggingState == kStateLogging && (error & ~kDataFileMoved) != 0;
     if (paused) {
         PauseLoggingOnError(hwnd, error);
         error |= TakeDataFileWriteError();
     }
-    // A pause with nothing to tell yet (a file found shorter, its size not
-    // held still): the box that tells why comes with the judgement.
-    if ((error & ~kDataFileNotTold) == 0) {
-        g_pauseUntold = g_pauseUntold || paused;
-        EndCommand(hwnd);
-        return;
-    }
-    paused = paused || g_pauseUntold;
-    g_pauseUntold = false;
-    // A file made shorter whose end no record may follow is closed as it is
-    // (after the copy a lost name owes it): the operator chooses File.
-    const bool refused = DataFileState.EndRefused != 0 && !RescueCopyOwed();
-    if ((DataFileState.DataFileHandle == plat::kInvalidFile || refused) &&
-        LogScreenState.LoggingState != kStateMonitoring) {
+    if (DataFileState.DataFileHandle == plat::kInvalidFile && LogScreenState.LoggingState != kStateMonitoring) {
         FallBackToMonitoring(hwnd);
     }
     // The file the records now go to, when its name changed.
-    if ((error & kDataFileNameLost) != 0 && LogScreenState.LoggingState != kStateMonitoring && !RescueCopyOwed()) {
-        ShowLoggingStatus(0);
-    }
+    if (LogScreenState.LoggingState != kStateMonitoring) ShowLoggingStatus(0);
     const char* now = ScreenWindows.ScreenMode != 1                     ? ""
                       : LogScreenState.LoggingState == kStateMonitoring ? "No data file is open: choose File to go on."
                       : paused                                          ? "Logging is paused."
                                                                         : "";
     LogScreenState.UiIdle = 0;
     ShowDataFileErrors(hwnd, error, now);
-    if (RescueCopyEnded()) {
+    if (RescueCopyCaughtUp() && !plat::ProgramEnding()) {
         // The box named the new file; the copy ran while it was up. Ended,
         // it becomes the data file now; still under way (a large file), the
         // once-a-second look takes it when it has ended, the screen going on
         // meanwhile. Told again only when the records did not go where the
         // box said.
-        if (CopyIntoRescueFile() == 1) ShowLoggingStatus(0);
+        TakeRescueCopy();
+        ShowLoggingStatus(0);
         const int32_t again = TakeDataFileWriteError();
         if (again != 0) ShowDataFileErrors(hwnd, again, now);
-        if (DataFileState.EndRefused != 0) FallBackToMonitoring(hwnd);
     }
     EndCommand(hwnd);
 }

@@ -15,7 +15,9 @@
 #include "platform/tick.h"
 #include "platform/window.h"
 #include "survey_files/data_file.h"
+#include "survey_files/data_file_guard.h"
 #include "survey_files/data_file_rescue.h"
+#include "survey_files/data_file_texts.h"
 #include "survey_files/survey_model.h"
 #include "survey_files/text_helpers.h"
 
@@ -97,17 +99,10 @@ void SuperviseConsoles() {
 plat::LResult LogScreenOnTimer(plat::Hwnd hwnd, uint32_t, plat::WParam, plat::LParam) {
     // Not while a command runs: File and the append check work on the open
     // file; the command's end reports, and the next tick looks.
-    if (LogScreenState.UiIdle == 1) {
-        // While logging, a lost name pauses first: "PAUSED" goes into the
-        // file that is then copied, where the loss was seen, and nothing
-        // arriving during the copy is expected in it. The pause's reopening
-        // makes the new file and starts the copy, which runs while the box
-        // tells it; a copy still under way after the box is taken here once
-        // it has ended, the screen going on meanwhile.
-        const bool logging = LogScreenState.LoggingState.load() == kStateLogging;
-        const bool owed = RescueCopyOwed();
-        WatchDataFileName(logging ? NameLossAction::LeaveToPause : NameLossAction::Background);
-        if (owed && !RescueCopyOwed() && LogScreenState.LoggingState.load() != kStateMonitoring) ShowLoggingStatus(0);
+    // The look at the data file and its action; the pause and the box come
+    // with the report after the supervision (waiting lines taken first).
+    if (LogScreenState.UiIdle == 1 && WatchDataFile() == 1 && LogScreenState.LoggingState.load() != kStateMonitoring) {
+        ShowLoggingStatus(0);
     }
     SuperviseConsoles();
     if (LogScreenState.UiIdle == 1) ReportDataFileErrors(hwnd);
@@ -138,8 +133,7 @@ void StopAcquisitionAtExit() {
     plat::ReleaseWaitingSenders();
     StopReaders();
     plat::ResumeSenders();
-    WatchDataFileName();  // the last resort: no box can tell it now, but the records are kept
-    CloseDataFile();
+    FinishDataFile(ScreenWindows.LogScreenWindow);  // the last resort: where the records are goes to the standard error
 }
 
 int FinishDataFile(plat::Hwnd owner) {
@@ -147,16 +141,14 @@ int FinishDataFile(plat::Hwnd owner) {
     if (DataFileState.DataFileHandle == plat::kInvalidFile) return 1;
     // Nothing more is recorded: a rescue's copy serves the readers meanwhile.
     if (LogScreenState.LoggingState.load() == kStateLogging) LogScreenState.LoggingState = kStateStandBy;
-    WatchDataFileName();  // what was written since the last look must not go with the closing
+    LookLastAtDataFile();  // what was written since the last look must not go with the closing
     CloseDataFile();
     DataFileStateRecord& d = DataFileState;
-    const bool rescueLost = d.RescuePending == 1;
-    if (rescueLost) {
-        d.WriteError.fetch_or(kDataFileRescueFailed);  // told again: now they are gone
-        d.RescuePending = 0;
-    }
+    const bool rescueLost = d.Rescue.Stage == RescueStage::Waiting;
+    if (rescueLost) d.WriteError.fetch_or(kDataFileRescueFailed);  // told again: now they are gone
     const bool flushed = (d.WriteError.load() & kDataFileFlushFailed) == 0;
     TellDataFileErrorsOnLeaving(owner);
+    d.Rescue = {};
     return !rescueLost && flushed ? 1 : 0;
 }
 
@@ -171,10 +163,11 @@ int ExitLogging(int confirmed) {
         char16_t question[16 * kDataFolderChars];
         Text16 text{question, std::size(question)};
         question[0] = 0;
-        if (DataFileState.RescuePending == 1) {
-            DescribePendingRescue(text);
-            text.AppendAscii(RescueWaitsForRoom() ? "Leaving logging now loses the rest.\r\n"
-                                                  : "Leaving logging now loses them.\r\n");
+        if (DataFileState.Rescue.Stage == RescueStage::Waiting) {
+            DescribeRecordsAtRisk(text);
+            text.AppendAscii("Leaving logging now loses ");
+            text.AppendAscii(RecordsLostByLeaving());
+            text.AppendAscii(".\r\n");
         }
         text.AppendAscii("Exit Logging?");
         const int answer = plat::MessageBox(ScreenWindows.LogScreenWindow, question, u"Confirm Exit",

@@ -240,6 +240,7 @@ void CopyIdentity(const struct stat& st, FileIdentity* out) {
     out->Device = static_cast<uint64_t>(st.st_dev);
     out->Inode = static_cast<uint64_t>(st.st_ino);
     out->Links = static_cast<uint64_t>(st.st_nlink);
+    out->Size = static_cast<int64_t>(st.st_size);
 }
 }  // namespace
 
@@ -256,6 +257,23 @@ bool IdentifyNamedFile(const char16_t* path, FileIdentity* out) {
     if (out == nullptr || !Native(path, native) || stat(native, &st) != 0) return false;
     CopyIdentity(st, out);
     return true;
+}
+
+bool NameOfOpenFile(FileHandle h, char16_t* out, size_t capacity) {
+    struct stat open {}, named {};
+    char link[32], name[kPathBytes];
+    if (capacity == 0 || h < 0 || fstat(h, &open) != 0 || open.st_nlink == 0) return false;
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", h);
+    const ssize_t n = readlink(link, name, sizeof name - 1);
+    if (n <= 0) return false;
+    name[n] = 0;
+    // The name must lead back to the file (not to one renamed over it since),
+    // and mapped again stay that name, which a backslash would not.
+    if (name[0] != '/' || std::strchr(name, '\\') != nullptr || stat(name, &named) != 0 ||
+        named.st_dev != open.st_dev || named.st_ino != open.st_ino) {
+        return false;
+    }
+    return Utf8ToUtf16(name, out, capacity);
 }
 
 bool IsNoSuchFileError(int error) { return error == ENOENT || error == ENOTDIR; }

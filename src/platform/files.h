@@ -53,10 +53,15 @@ struct FileIdentity {
     uint64_t Device = 0;
     uint64_t Inode = 0;
     uint64_t Links = 0;
+    int64_t Size = 0;  // bytes
 };
 bool IdentifyOpenFile(FileHandle h, FileIdentity* out);          // false on a bad handle
 bool IdentifyNamedFile(const char16_t* path, FileIdentity* out); // false when the name names nothing
                                                                  //   or cannot be looked at (LastFileError)
+// The full on-disk path the open file has now, checked to name that very
+// file (Linux keeps the name of an open file as it is renamed or moved);
+// false when it has no name left or the name cannot be told.
+bool NameOfOpenFile(FileHandle h, char16_t* out, size_t capacity);
 // True when a failed look at a name means the name names nothing ("no such
 // file", or a part of its folder is not a folder); false for every other
 // reason (permission, an I/O error, a stale network handle), which may pass.

@@ -331,7 +331,7 @@ plat::LResult MainOnClose(plat::Hwnd hwnd, uint32_t, plat::WParam, plat::LParam)
     // and what went wrong told, before the window goes. Only records still
     // waiting for a rescue ask first, and "No" keeps the program running.
     if (ScreenWindows.ScreenMode == 1 && LogScreenState.LoggingState.load() != kStateMonitoring) {
-        if (ExitLogging(DataFileState.RescuePending == 1 ? 0 : 1) == 0) return 0;
+        if (ExitLogging(DataFileState.Rescue.Stage == RescueStage::Waiting ? 0 : 1) == 0) return 0;
     }
     plat::DestroyWindow(hwnd);
     return 0;

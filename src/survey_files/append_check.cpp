@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "survey_files/data_file.h"
+#include "survey_files/data_file_guard.h"
 #include "survey_files/data_records.h"
 #include "survey_files/survey_model.h"
 #include "survey_files/text_helpers.h"
@@ -588,7 +589,7 @@ bool MendFileEnd(plat::Hwnd owner, const FileHeader& h) {
         std::lock_guard<std::mutex> guard(DataFileState.DataFileLock);
         cut = DataFileState.DataFileHandle != plat::kInvalidFile &&
               plat::TruncateFile(DataFileState.DataFileHandle, end.CutTo);
-        if (cut) DataFileState.WrittenSize = end.CutTo;  // the program's own cut, not a loss
+        if (cut) MeasureDataFileLocked();  // the program's own cut, not another's change
     }
     if (!cut) {
         Refuse3(owner, "The data file ends with a partial record", "that cannot be cut away; nothing was appended.",
@@ -769,25 +770,6 @@ int CheckDataFileForAppend(plat::Hwnd owner) {
     FileSetup f;
     f.DisplayUnits = h.Digit(1, 15);
     return GpsPortSetup.InputMode == 0 ? CheckWithoutGps(owner, h, f) : CheckWithGps(owner, h, f);
-}
-
-DataFileEndJudgement JudgeDataFileEnd(plat::FileHandle file, int64_t size) {
-    DataFileEndJudgement j;
-    j.CutTo = size;
-    FileEnd end;
-    if (size < kHeaderBytes) {
-        std::snprintf(j.Why, sizeof j.Why, "It no longer holds its whole header.");
-    } else if (!ReadAndJudgeFileEnd(file, size, &end)) {
-        std::snprintf(j.Why, sizeof j.Why, "Its end cannot be read.");
-    } else if (end.Damage != EndDamage::None) {
-        DescribeEndDamage(end, size % kRecordBytes, j.Why);
-    } else {
-        j.CutTo = end.CutTo;
-        std::snprintf(j.Cut, sizeof j.Cut, "%s", end.Cut);
-        return j;
-    }
-    j.Refused = true;
-    return j;
 }
 
 namespace {

@@ -35,18 +35,6 @@
 //    the handle invalid. Nothing was moved.
 int CheckDataFileForAppend(plat::Hwnd owner);
 
-// The end of the open data file `file`, `size` bytes long, judged as the
-// check above judges it, for the file that another program made shorter
-// while it was open: nothing shown, no lock taken, nothing changed. Its
-// header is what the program wrote; only what is left of it counts.
-struct DataFileEndJudgement {
-    int64_t CutTo = 0;       // where its whole writes end: `size` when nothing is to be cut
-    char Cut[32] = "";       // what a cut takes: "record" (a partial one) or the run torn
-    bool Refused = false;    // no whole header left, or an end no write leaves: nothing may follow it
-    char Why[96] = "";       // a refusal's reason, one sentence
-};
-DataFileEndJudgement JudgeDataFileEnd(plat::FileHandle file, int64_t size);
-
 // What an accepted check, and the scan after it, move into the file's zone:
 // kept by the caller before the check and put back when the append is
 // abandoned after it (the section could not be written, the scan refused

@@ -10,8 +10,9 @@
 #include "platform/files.h"
 #include "platform/local_time.h"
 #include "platform/tick.h"
+#include "platform/window.h"
+#include "survey_files/data_file_guard.h"
 #include "survey_files/data_file_rescue.h"
-#include "survey_files/data_file_shortened.h"
 #include "survey_files/data_records.h"
 #include "survey_files/settings_file.h"
 #include "survey_files/survey_model.h"
@@ -100,18 +101,6 @@ bool IsSameFile(plat::FileHandle a, plat::FileHandle b) {
            x.Inode == y.Inode;
 }
 
-int OpenExistingAtEndLocked() {
-    const plat::FileHandle h = OpenDataFileLocked(plat::FileOpen::ExistingReadWrite);
-    if (h == plat::kInvalidFile) {
-        DataFileState.WriteError.fetch_or(kDataFileReopenFailed);
-        return 0;
-    }
-    plat::SeekFile(h, 0, plat::SeekFrom::End);
-    DataFileState.DataFileHandle = h;
-    DataFileState.WrittenSize = plat::FileSize(h);
-    return 1;
-}
-
 int CountBrokenConsoles() {
     const int consoles = std::clamp<int>(SystemSetup.ConsoleCount, 0, kMaxConsoles);
     int broken = 0;
@@ -140,30 +129,21 @@ void FormatEventRecordAt(DataRecord& record, const char16_t* text, char code, ui
     FormatEventRecord(record, code, narrow, tick);
 }
 
-// With DataFileState.DataFileLock held.
-int WriteDataRecordsLocked(const char* bytes, size_t n) {
-    const plat::FileHandle h = DataFileState.DataFileHandle;
-    if (h == plat::kInvalidFile || bytes == nullptr || n == 0) return 0;
-    // A file another program made shorter is written into only once its size
-    // has held still and its end is judged (a record meanwhile is held for
-    // after it); one whose end no record may follow takes nothing more:
-    // whatever went after it could not be read back as records.
-    LookAtDataFileSizeLocked();
-    if (DataFileState.EndRefused != 0) return 0;
-    if (DataFileSizeUnsettled()) return HoldDataRecordsLocked(bytes, n);
-    return AppendDataRecordsLocked(bytes, n);
-}
-
-}  // namespace
-
+// The write itself, the lock held and the size already looked at.
 int AppendDataRecordsLocked(const char* bytes, size_t n) {
-    const plat::FileHandle h = DataFileState.DataFileHandle;
+    DataFileStateRecord& d = DataFileState;
+    const plat::FileHandle h = d.DataFileHandle;
     const int64_t written = plat::WriteFile(h, bytes, n);
     if (written == static_cast<int64_t>(n)) {
-        DataFileState.WrittenSize += written;
+        d.WrittenSize += written;
+        // The last record as it should stay: whole records end every write.
+        auto& last = d.LastRecord;
+        const size_t keep = n < last.size() ? last.size() - n : 0;
+        std::memmove(last.data(), last.data() + last.size() - keep, keep);
+        std::memcpy(last.data() + keep, bytes + n - (last.size() - keep), last.size() - keep);
         return 1;
     }
-    DataFileState.WriteFailError = plat::LastFileError();  // before the cut below asks anything more
+    d.WriteFailError = plat::LastFileError();  // before the cut below asks anything more
     // Keep the file to whole records: drop whatever part of this write went
     // out. The file is opened for appending and written only under this lock,
     // so that part is the last `written` bytes.
@@ -171,37 +151,56 @@ int AppendDataRecordsLocked(const char* bytes, size_t n) {
         const int64_t size = plat::FileSize(h);
         if (size >= written) plat::TruncateFile(h, size - written);
     }
-    DataFileState.WriteError.fetch_or(kDataFileWriteFailed);
+    d.WriteError.fetch_or(kDataFileWriteFailed);
     return -1;
 }
 
+// With DataFileState.DataFileLock held. A file another program changed is
+// never written again: the window thread begins the new one at once.
+int WriteDataRecordsLocked(const char* bytes, size_t n) {
+    if (DataFileState.DataFileHandle == plat::kInvalidFile || bytes == nullptr || n == 0) return 0;
+    if (DataFileChangedLocked()) {
+        LeaveChangedDataFileLocked(/*beginNew=*/true);
+        if (DataFileState.DataFileHandle == plat::kInvalidFile) return 0;
+    }
+    return AppendDataRecordsLocked(bytes, n);
+}
+
+}  // namespace
+
 namespace {
+
+// Before a reader's write (not the window thread's) a file another program
+// changed waits for the window thread, which alone changes the file, to
+// begin the new one: at its next write, or its look within the second.
+constexpr int kChangeWaitMs = 1500;
 
 // WriteDataRecords only while logging and for a GPS tick the recording takes.
 // Go and Pause change the state on the window thread before they write
 // "$STARTED" or "PAUSED" under this lock: judged here, a record of another
 // thread lands inside the recording or not at all.
 int WriteRecordedDataRecords(const char* bytes, size_t n, uint32_t tick) {
-    // Outside Logging nothing goes in: the reader need not wait for the lock
-    // the window thread may hold over a file it opens or saves meanwhile. A
-    // Go that follows this look comes after the record too.
-    if (LogScreenState.LoggingState.load() != kStateLogging) return 0;
-    std::lock_guard<std::mutex> guard(DataFileState.DataFileLock);
-    if (LogScreenState.LoggingState.load() != kStateLogging || !IsRecordedGpsTick(tick)) return 0;
-    return WriteDataRecordsLocked(bytes, n);
+    DataFileStateRecord& d = DataFileState;
+    for (int waited = 0;; ++waited) {
+        // Outside Logging nothing goes in: the reader need not wait for the lock
+        // the window thread may hold over a file it opens or saves meanwhile. A
+        // Go that follows this look comes after the record too.
+        if (LogScreenState.LoggingState.load() != kStateLogging) return 0;
+        int32_t number = 0;
+        {
+            std::lock_guard<std::mutex> guard(d.DataFileLock);
+            if (LogScreenState.LoggingState.load() != kStateLogging || !IsRecordedGpsTick(tick)) return 0;
+            if (d.DataFileHandle == plat::kInvalidFile || !DataFileChangedLocked()) {
+                return WriteDataRecordsLocked(bytes, n);
+            }
+            number = d.DataFileNumber.load();
+        }
+        if (waited == kChangeWaitMs) return 0;
+        if (d.DataFileNumber.load() == number) plat::SleepMilliseconds(1);
+    }
 }
 
 }  // namespace
-
-void SetDataFileBaseName(const char16_t* path) {
-    char16_t name[kDataFolderChars + 1];
-    Text16 n{name, std::size(name)};
-    name[0] = 0;
-    for (const char16_t* p = path + PathNameStart(path); *p != 0 && *p != u'.'; ++p) {
-        if (!n.Append(*p)) break;
-    }
-    WideToNarrow(name, DataFileState.DataFileBaseName, sizeof DataFileState.DataFileBaseName);
-}
 
 void InitConsoleRecordTags() {
     DataFileState.ConsoleRecordTag = kConsoleRecordTags;
@@ -242,21 +241,16 @@ int CreateDataFile(int ownerWindow) {
                               u"OSD", file, std::size(file))) {
         return -1;
     }
-    SetDataFileBaseName(file);
+    NameDataFile(file);
 
     int result = 0;
     FlushBeforeTheLock();
     {
         std::lock_guard<std::mutex> guard(DataFileState.DataFileLock);
         CloseDataFileLocked();
-        static_assert(sizeof DataFileState.DataFilePath == sizeof file);
-        std::memcpy(DataFileState.DataFilePath, file, sizeof file);
         DataFileState.WriteError = 0;
         DataFileState.WriteErrorShown = 0;
-        DataFileState.RescuePending = 0;
-        ForgetKeptRescueFile();
-        DataFileState.EndRefused = 0;
-        ForgetHeldRecordsLocked();
+        ForgetDataFileGuard();
         // Creating exclusively first tells new from existing in one step.
         plat::FileHandle h = OpenDataFileLocked(plat::FileOpen::CreateNewReadWrite);
         if (h == plat::kInvalidFile) {
@@ -265,8 +259,8 @@ int CreateDataFile(int ownerWindow) {
         }
         if (h == plat::kInvalidFile) return -1;
         DataFileState.DataFileHandle = h;
-        DataFileState.WrittenSize = plat::FileSize(h);
-        DataFileState.UnseenLooks = 0;
+        DataFileState.DataFileNumber.fetch_add(1);
+        MeasureDataFileLocked();
         DataFileState.OpenedExisting = result == 1 ? 1 : 0;
         if (result == 1) {
             // A file shorter than 6 bytes stays "ours"; the append check refuses it.
@@ -292,12 +286,6 @@ int CreateDataFile(int ownerWindow) {
 int WriteDataRecords(const char* bytes, size_t n) {
     std::lock_guard<std::mutex> guard(DataFileState.DataFileLock);
     return WriteDataRecordsLocked(bytes, n);
-}
-
-int WriteDataFileHeader(int appended) {
-    HeaderRecords records;
-    FormatHeaderRecords(records, appended);
-    return WriteDataRecords(records.data(), records.size());
 }
 
 int WriteSessionRecords() {
@@ -357,8 +345,10 @@ int WriteEventRecordWhileLogging(const char16_t* text, char code) {
 }
 
 int WriteSectionAndReopen(int appended) {
-    const bool written = WriteDataFileHeader(appended) == 1 && WriteSessionRecords() == 1 && WriteTimeMarkRecord() == 1;
-    if (!written) {
+    const uint32_t tick = plat::GetTickCount();  // the tick first, then the clock
+    SectionRecords section;
+    FormatSectionRecords(section, appended, plat::GetLocalTime(), tick);
+    if (WriteDataRecords(section.data(), section.size()) != 1) {
         CloseDataFile();
         return 0;
     }
@@ -369,11 +359,11 @@ int WriteSectionAndReopen(int appended) {
 }
 
 void CloseDataFile() {
-    CopyIntoRescueFile();  // an owed rescue copy first: the records go into the new file, which is closed
-    SettleDataFileBeforeClose();
-    CloseKeptRescueFile();  // what fitted of records no folder had room for stays where it went
+    DataFileStateRecord& d = DataFileState;
+    TakeRescueCopy();  // the records go into the new file, which is closed
+    if (d.Rescue.Stage == RescueStage::Waiting) d.Rescue.LostBytes = plat::FileSize(d.DataFileHandle);
     FlushBeforeTheLock();
-    std::lock_guard<std::mutex> guard(DataFileState.DataFileLock);
+    std::lock_guard<std::mutex> guard(d.DataFileLock);
     CloseDataFileLocked();
 }
 
@@ -399,43 +389,23 @@ int TakeReopenedFile(plat::FileHandle open, plat::FileHandle h) {
 
 }  // namespace
 
-int ReopenDataFile(bool copyLater) {
-    CopyIntoRescueFile();  // an owed rescue copy first: it reads the open file until it is taken
+int ReopenDataFile() {
+    // A rescue takes the open file as it is (its copy follows it).
+    if (DataFileState.Rescue.Stage == RescueStage::None) WatchDataFile();
     // The window thread alone changes the handle and the path: they are read
     // without the lock, which is held only for the swap.
     const plat::FileHandle open = DataFileState.DataFileHandle;
-    if (open == plat::kInvalidFile) {
-        std::lock_guard<std::mutex> guard(DataFileState.DataFileLock);
-        return OpenExistingAtEndLocked();
-    }
+    if (open == plat::kInvalidFile) return 0;
+    if (DataFileState.Rescue.Stage != RescueStage::None) return 1;
     FlushBeforeTheLock();
-    // The name is opened beside the open file and kept only when it is that
-    // same file: whatever took the name's place is closed unwritten, and the
-    // open file's records are saved under a new name instead. Writes made
-    // meanwhile go to the open file, whose descriptor is swapped only under
-    // the lock, so each lands wholly before or after.
+    // The name is opened beside the open file and taken only when it is that
+    // same file; otherwise the open file goes on, and the next look tells
+    // what became of the name.
     const plat::FileHandle h = plat::OpenFile(DataFileState.DataFilePath, plat::FileOpen::ExistingReadWrite,
                                               /*append=*/true, /*exclusive=*/false);
     if (IsSameFile(open, h)) return TakeReopenedFile(open, h);
     if (h != plat::kInvalidFile) plat::CloseFile(h);
-    const DataFileNameState lost = LookAtDataFileName(open, DataFileState.DataFilePath);
-    // A name that cannot be looked at now may be back in a moment: the
-    // open file, flushed, goes on; the looks each second tell it if it lasts.
-    if (lost == DataFileNameState::Unseen) return 1;
-    if (lost == DataFileNameState::Named) {
-        // Still named but not to be opened (its rights changed): as
-        // before, the file is closed and the operator told.
-        CloseDataFile();
-        DataFileState.WriteError.fetch_or(kDataFileReopenFailed);
-        return 0;
-    }
-    // Copied without holding the lock over the whole copy.
-    if (copyLater) {
-        MakeRescueFile(lost);
-    } else {
-        RescueDataFile(lost);
-    }
-    return DataFileState.DataFileHandle != plat::kInvalidFile ? 1 : 0;
+    return 1;
 }
 
 int32_t TakeDataFileWriteError() {

@@ -12,20 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Error bits gathered in DataFileState.WriteError until they are reported.
-constexpr int32_t kDataFileWriteFailed = 1;   // a write failed or was short; the file was cut back
-constexpr int32_t kDataFileReopenFailed = 2;  // the file could not be opened again; nothing more is written
-constexpr int32_t kDataFileNameLost = 4;      // the name stopped naming the open file; its records went to a new file
-constexpr int32_t kDataFileRescueFailed = 8;  // the same, but no new file could be made yet; the open file is kept
-constexpr int32_t kDataFileFlushFailed = 16;  // putting the file on the disk (flush or close) failed;
-                                              //   DataFileState.FlushError says why
-constexpr int32_t kDataFileShortened = 32;    // another program made the file shorter than what was written
-constexpr int32_t kDataFileNameUnseen = 64;   // the name could not be looked at for a while
-constexpr int32_t kDataFileNameLostFound = 128;  // the name is lost, its rescue left to the pause (not told itself)
-constexpr int32_t kDataFileShortenedFound = 256;  // found shorter, its size watched until it holds still: the
-                                                  //   program's own pause while logging (not told itself)
-constexpr int32_t kDataFileNotTold = kDataFileNameLostFound | kDataFileShortenedFound;
-
 // Fills DataFileState.ConsoleRecordTag with the tag bytes of consoles 1 to 9.
 void InitConsoleRecordTags();
 
@@ -35,10 +21,6 @@ void InitConsoleRecordTags();
 // component when it is missing and makes it the current folder. Creates no file.
 void MakeDefaultDataFileName(char16_t* name, size_t capacity);
 
-// DataFileState.DataFileBaseName := the name in `path` after its folder, up to
-// its first '.', narrowed.
-void SetDataFileBaseName(const char16_t* path);
-
 // Runs the "Create Data File" chooser and opens the chosen file.
 // 0: a new file, its header written, open at its end, Stand By.
 // 1: an existing file of this program, open and unchanged, for the append check.
@@ -47,9 +29,7 @@ void SetDataFileBaseName(const char16_t* path);
 // The caller tests DataFileState.DataFileHandle first: invalid means no file is open.
 int CreateDataFile(int ownerWindow);
 
-// Header records 1 to 6 in one write; record 1 "OSTRMA  W" when appended is 0,
-// else "rSTRMA  W". The writers below return 1 written, 0 no file open, -1 failed.
-int WriteDataFileHeader(int appended);
+// The writers below return 1 written, 0 no file open, -1 failed.
 // Line records L, B, A, Z from SurveyParameters and one reading of the local clock, in one write.
 int WriteSessionRecords();
 // "*": the tick, then the local time.
@@ -74,43 +54,38 @@ int WriteGpsSentenceRecords(const char* sentence, uint32_t tick, char first, cha
 // only while logging (LogScreenState.LoggingState 1) and for a tick
 // IsRecordedGpsTick lets through, both judged under the lock the write is
 // made in. Go and Pause change the state before they write "$STARTED" or
-// "PAUSED", so nothing lands before the one or after the other.
+// "PAUSED", so nothing lands before the one or after the other. A file
+// another program changed is left to the window thread, which owns the
+// file: the record waits (a second and a half at most) for the new file.
 int WriteGpsSentenceRecordsWhileLogging(const char* sentence, uint32_t tick, char first, char continuation);
 int WriteEventRecordWhileLogging(const char16_t* text, char code);
 
 // Writes `n` bytes (whole records) at the end of the open data file in one
-// write under the lock. 1 written, or held while a file found shorter is
-// still being written by another program (data_file_shortened.h); 0 no file
-// open, or one made shorter whose end no record may follow
-// (DataFileState.EndRefused): nothing written; -1 failed: the file is cut
-// back to its size before the write and the error is kept.
+// write under the lock, once its size is found to be what was written
+// (data_file_guard.h): a file another program changed is left, and the
+// records go into the new data file begun beside it. 1 written; 0 no file
+// open: nothing written; -1 failed: the file is cut back to its size before
+// the write and the error is kept.
 int WriteDataRecords(const char* bytes, size_t n);
-// The write itself, the lock held and the size already looked at.
-int AppendDataRecordsLocked(const char* bytes, size_t n);
 
-// Writes a section start (header with `appended`, line records, time mark),
-// then closes the file, saves the settings and opens the file again at its
-// end. 1 done; 0 a write or the reopening failed (the error is kept; the
+// Writes a section start (header with `appended`, line records, time mark)
+// in one write, then saves the settings and opens the file again at its
+// end. 1 done; 0 the write or the reopening failed (the error is kept; the
 // handle is invalid when the file could not be opened again).
 int WriteSectionAndReopen(int appended);
 
-// Flushes and closes the data file; the handle becomes invalid. An owed
-// rescue copy is taken first: the new file is the one closed; and a file
-// found shorter is given a moment to hold still and be judged. The flush of
-// the whole file comes before the lock; under it only the flush of what was
-// written since, and the close.
+// Flushes and closes the data file; the handle becomes invalid. A rescue
+// copy under way is taken first: the new file is the one closed. The flush
+// of the whole file comes before the lock; under it only the flush of what
+// was written since, and the close.
 void CloseDataFile();
-// Flushes the open file, opens DataFileState.DataFilePath again beside it,
-// and, in one short hold of the lock, flushes what was written since, closes
-// the old descriptor and puts the new one in its place at the end, so a
-// concurrent write lands wholly before or after. The name is
-// kept only while it still names the open file; otherwise the open file is
-// saved whole under a new name and goes on as the data file (see
-// data_file_rescue.h); with `copyLater` the new file is made and the copy
-// into it started, not waited for (MakeRescueFile). An owed copy is taken
-// first. 1 open; 0 the file could not be opened again (handle invalid, error
-// kept).
-int ReopenDataFile(bool copyLater = false);
+// The look at the file first (data_file_guard.h); then, while its name still
+// names it and no rescue takes it as it is, it is flushed, opened again by
+// its name beside the open descriptor, and in one short hold of the lock
+// what was written since is flushed and the new descriptor put in place of
+// the old at the end, so a concurrent write lands wholly before or after.
+// 1 open; 0 no file is open any more (the error is kept).
+int ReopenDataFile();
 
 // The error bits of the failures since the last call (0 when none), taken
 // for the operator to be told; DataFileState.WriteErrorShown keeps every bit

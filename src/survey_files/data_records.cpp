@@ -231,6 +231,18 @@ void FormatTimeMarkRecord(DataRecord& record, const plat::LocalTime& t, uint32_t
     PutTickField(record.data(), 16, tick);
 }
 
+void FormatSectionRecords(SectionRecords& out, int appended, const plat::LocalTime& t, uint32_t tick) {
+    HeaderRecords header;
+    SessionRecords session;
+    DataRecord mark;
+    FormatHeaderRecords(header, appended);
+    FormatSessionRecords(session, t);
+    FormatTimeMarkRecord(mark, t, tick);
+    char* at = std::copy(header.begin(), header.end(), out.begin());
+    at = std::copy(session.begin(), session.end(), at);
+    std::copy(mark.begin(), mark.end(), at);
+}
+
 void FormatStationRecord(DataRecord& record, double station, const plat::LocalTime& t) {
     ClearDataRecord(record.data());
     record[0] = 'S';

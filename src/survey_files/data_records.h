@@ -38,6 +38,8 @@ constexpr std::array<uint8_t, kMaxConsoles> kConsoleRecordTags = {
 using HeaderRecords = std::array<char, kHeaderRecordCount * kDataRecordLength>;
 using SessionRecords = std::array<char, kSessionRecordCount * kDataRecordLength>;
 using SwathBlock = std::array<char, kSwathBlockRecords * kDataRecordLength>;
+// What begins a file or an appended section: the header, the line records and a time mark.
+using SectionRecords = std::array<char, (kHeaderRecordCount + kSessionRecordCount + 1) * kDataRecordLength>;
 
 // ---------------------------------------------------------------------------
 // Field fitting. `col` and `width` address columns 0..25 of one record; a field
@@ -86,6 +88,9 @@ void FormatSessionRecords(SessionRecords& out, const plat::LocalTime& t);
 
 // "*": local time HH:MM:SS.mmm and the tick it was read with.
 void FormatTimeMarkRecord(DataRecord& record, const plat::LocalTime& t, uint32_t tick);
+// A section: header records (`appended` as above), line records with the
+// local time `t`, and the time mark of `t` and `tick`.
+void FormatSectionRecords(SectionRecords& out, int appended, const plat::LocalTime& t, uint32_t tick);
 // "S": the station number and the local time.
 void FormatStationRecord(DataRecord& record, double station, const plat::LocalTime& t);
 // "X" event or "C" comment: the first 11 characters of the 8-bit text and the tick.

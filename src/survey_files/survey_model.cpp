@@ -1,7 +1,7 @@
 #include "survey_files/survey_model.h"
 
 #include "survey_files/data_file_rescue.h"
-#include "survey_files/data_file_shortened.h"
+#include "survey_files/data_file_guard.h"
 
 ProgramSettingsRecord ProgramSettings;
 SystemSetupRecord SystemSetup;
@@ -63,23 +63,12 @@ void ResetSurveyModel() {
         DataFileState.RecordStarting = 0;
         DataFileState.WriteError = 0;
         DataFileState.WriteErrorShown = 0;
-        DataFileState.LostDataFilePath[0] = 0;
-        DataFileState.NameLoss = 0;
-        DataFileState.RescuePending = 0;
-        if (DataFileState.RescueFileHandle != plat::kInvalidFile) plat::CloseFile(DataFileState.RescueFileHandle);
-        DataFileState.RescueFileHandle = plat::kInvalidFile;
-        DataFileState.RescueFilePath[0] = 0;
-        DataFileState.RescueFolder = 0;
-        ForgetKeptRescueFile();
-        DataFileState.EndRefused = 0;
-        ForgetHeldRecordsLocked();
-        DataFileState.UnseenLooks = 0;
-        DataFileState.NameLookError = 0;
         DataFileState.WrittenSize = 0;
-        DataFileState.ShortenedBytes = 0;
+        DataFileState.LastRecord = {};
         DataFileState.FlushError = 0;
         DataFileState.WriteFailError = 0;
         DataFileState.OpenedExisting = 0;
+        ForgetDataFileGuard();
     }
     GpsFix = GpsFixRecord{};
     // GPS road.

@@ -190,6 +190,70 @@ extern BackgroundFileOptionsRecord BackgroundFileOptions;
 constexpr uint32_t kDataRecordLength = 27;           // 26 columns and LF
 constexpr uint32_t kDataRecordLfIndex = 26;
 
+// Error bits gathered in DataFileState.WriteError until the operator is told.
+constexpr int32_t kDataFileWriteFailed = 1;   // a write failed or was short; the file was cut back
+constexpr int32_t kDataFileReopenFailed = 2;  // the file could not be opened again; nothing more is written
+constexpr int32_t kDataFileNameLost = 4;      // no name reaches the open file: its records are copied (or saved)
+                                              //   into a new file that goes on as the data file
+constexpr int32_t kDataFileRescueFailed = 8;  // the same, but no disk has room for them all: they wait
+constexpr int32_t kDataFileFlushFailed = 16;  // putting the file on the disk (flush or close) failed;
+                                              //   DataFileState.FlushError says why
+constexpr int32_t kDataFileChanged = 32;      // another program changed the file: logging goes on in a new one
+constexpr int32_t kDataFileNameUnseen = 64;   // the name could not be looked at for a while
+constexpr int32_t kDataFileMoved = 128;       // the file was renamed or moved, and followed
+
+// How the data file's name was lost while the file was open.
+enum class NameLoss : int32_t {
+    None = 0,
+    Deleted,     // no name left, and nothing has the name
+    Replaced,    // no name left, and another file has the name (a copy renamed over it)
+    FolderGone,  // no name left, and the name's folder is gone
+};
+
+// Where the records of an open file whose name was lost stand.
+enum class RescueStage : int32_t {
+    None,     // no name is lost, or the records are in a named file again
+    Copying,  // the copy thread copies them into the rescue file
+    Waiting,  // no disk has room for them all: they are only in the open file, but for a kept part
+};
+
+// What the operator was last told of a lost name's records.
+enum class RescueTold : int32_t { Nothing, CopiedInto, AtRisk };
+
+// A file holding the first records of an open file no name reaches, no disk
+// having had room for them all; closed while it waits for room.
+struct DataFileKeptPart {
+    char16_t Path[kDataFolderChars + 1] = u"";       // "" none
+    plat::FileIdentity Id;                           // which file it is and its size (whole records)
+};
+
+struct DataFileRescueRecord {
+    NameLoss Loss = NameLoss::None;                  // the last loss (kept once its records are saved, for the box)
+    char16_t LostPath[kDataFolderChars + 1] = u"";   // the name that stopped naming the open file
+    RescueStage Stage = RescueStage::None;
+    RescueTold Told = RescueTold::Nothing;
+    plat::FileHandle Copy = plat::kInvalidFile;      // Copying: the file the copy thread appends to
+    char16_t CopyPath[kDataFolderChars + 1] = u"";   //   its path
+    DataFileKeptPart Kept;
+    int64_t LostBytes = 0;                           // what the open file held when it was closed unsaved
+};
+
+struct DataFileMoveRecord {
+    char16_t From[kDataFolderChars + 1] = u"";       // the name the data file had before it was moved
+};
+
+struct DataFileChangeRecord {
+    char16_t Path[kDataFolderChars + 1] = u"";       // the file another program changed, never written again
+    int64_t Written = 0;                             // the bytes the program had written into it
+    int64_t HoldsNow = 0;                            // its size when the change was seen
+    int32_t NoNewFile = 0;                           // 1 when no folder took a new data file beside it
+};
+
+struct DataFileUnseenRecord {
+    int32_t Looks = 0;                               // looks in a row that could not look at the name
+    int32_t Error = 0;                               // the system's reason for the last of them
+};
+
 struct DataFileStateRecord {
     plat::FileHandle DataFileHandle = plat::kInvalidFile;  // open data file; invalid whenever none is open (window thread opens/closes)
     std::mutex DataFileLock;                         // held around every write, open, close and reopen
@@ -201,7 +265,7 @@ struct DataFileStateRecord {
     std::atomic<uint32_t> RecordStartTick{0};        // tick of the last Go; earlier GPS sentences are not written
     std::atomic<int32_t> RecordStarting{0};          // 1 from Go's state change until "$STARTED" is written:
                                                      //   no GPS sentence is written meanwhile
-    std::atomic<int32_t> WriteError{0};              // a write failed or was short (the file was cut back); not yet told
+    std::atomic<int32_t> WriteError{0};              // kDataFile... bits not yet told
     std::atomic<int32_t> WriteErrorShown{0};         // every error bit the operator was told of for this file
     int32_t FlushError = 0;                          // the system's reason for the last failed flush or close
                                                      //   (window thread)
@@ -209,41 +273,16 @@ struct DataFileStateRecord {
                                                      //   (any writer, under DataFileLock)
     int32_t OpenedExisting = 0;                      // 1 when File opened an existing file to append to: what it
                                                      //   held before is in the data file too (window thread)
-    // --- the name watched while the file is open (window thread only) ---
-    char16_t LostDataFilePath[kDataFolderChars + 1] = u"";  // the name that stopped naming the open file
-    int32_t NameLoss = 0;                            // what became of it (DataFileNameState); 0 none yet
-    int32_t RescuePending = 0;                       // 1 while the open file's records wait for a new file to go to
-    plat::FileHandle RescueFileHandle = plat::kInvalidFile;  // the new file made for them, their copy still owed
-    char16_t RescueFilePath[kDataFolderChars + 1] = u"";     // its path
-    int32_t RescueFolder = 0;                        // which of the rescue's folders it is in (0 beside the name)
-    int32_t RescueCopyTold = 0;                      // 1 once the operator is told the records go into that file
-    plat::FileHandle KeptRescueHandle = plat::kInvalidFile;  // a rescue file no folder had room to finish: what
-                                                     //   fitted of the records, in whole records, copied on into
-                                                     //   once there is room (open, appended to)
-    char16_t KeptRescuePath[kDataFolderChars + 1] = u"";     // its path
-    int32_t KeptRescueFolder = 0;                    // which of the rescue's folders it is in
-    int64_t KeptRescueBytes = 0;                     // the open file's first bytes it holds (whole records)
-    int64_t LostFileBytes = 0;                       // the open file's size when that was last copied
-    int32_t UnseenLooks = 0;                         // looks in a row that could not look at the name
-    int32_t NameLookError = 0;                       // the system's reason for the last of them
     int64_t WrittenSize = 0;                         // bytes the open file should hold: its size when opened plus
                                                      //   every write since (under DataFileLock)
-    int64_t ShortenedBytes = 0;                      // bytes of records found gone at the last such look
-    int64_t ShortenedCutBytes = 0;                   // of what was left, the torn write at its end that look cut
-                                                     //   away (0 none), so that later records follow whole ones
-    char ShortenedCut[32] = "";                      // what that was: "record" (a partial one) or the run it began
-    int32_t EndRefused = 0;                          // 1 from such a look on while what was left ends as no write
-                                                     //   leaves a file: nothing more is written into it (under
-                                                     //   DataFileLock; cleared when a data file is chosen)
-    char EndRefusedWhy[96] = "";                     // why, one sentence for the operator
-    // --- a file found shorter while another program may still be writing it (under DataFileLock) ---
-    std::atomic<int32_t> SizeUnsettled{0};           // 1 from the look that found it shorter until its size has
-                                                     //   held still and its end is judged: nothing goes into it
-                                                     //   meanwhile, records are held to follow the judged end
-    int64_t UnsettledSize = 0;                       // the size the last look found meanwhile
-    uint32_t UnsettledTick = 0;                      // since when it has been that size
-    int64_t HeldDroppedBytes = 0;                    // records that came meanwhile and could not be held or written
-    int32_t StillWritten = 0;                        // 1 when the file was closed before its size held still
+    std::array<char, kDataRecordLength> LastRecord{};  // its last 27 bytes as they should be (under DataFileLock)
+    std::atomic<int32_t> DataFileNumber{0};          // counts the changes of the open file (the window thread, under
+                                                     //   DataFileLock), so a reader can wait for the next one
+    // --- the guard against other programs (window thread only) ---
+    DataFileRescueRecord Rescue;                     // the records of an open file whose name was lost
+    DataFileMoveRecord Move;                         // the last rename or move followed
+    DataFileChangeRecord Change;                     // the last file another program changed
+    DataFileUnseenRecord Unseen;                     // looks at the name that failed
 };
 extern DataFileStateRecord DataFileState;
 

@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "support/gps_instrument.h"
 #include "support/test_env.h"
+#include "survey_files/data_file_guard.h"
 #include "survey_files/data_file.h"
 #include "survey_files/survey_model.h"
 
@@ -34,6 +35,7 @@ protected:
         const std::u16string path16 = plat::Utf8ToUtf16(path_);
         DataFileState.DataFileHandle = plat::OpenFile(path16.c_str(), plat::FileOpen::OpenOrCreateReadWrite, true);
         ASSERT_NE(DataFileState.DataFileHandle, plat::kInvalidFile);
+        MeasureDataFileLocked();  // as File opens it
         ASSERT_LT(path16.size(), std::size(DataFileState.DataFilePath));  // its name, as the look expects
         std::copy(path16.begin(), path16.end() + 1, DataFileState.DataFilePath);
     }

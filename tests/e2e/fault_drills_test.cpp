@@ -604,7 +604,7 @@ TEST_F(CloseBoxDrillThreaded, WithARescuePendingTheCloseBoxAsksAndNoKeepsTheProg
     setenv("XDG_CACHE_HOME", (root_ + "/nocache").c_str(), 1);
     AnswerBox(plat::kIdOk);
     plat::test::FireTimer(ScreenWindows.LogScreenWindow, kSupervisionTimerId);
-    ASSERT_EQ(DataFileState.RescuePending, 1);
+    ASSERT_EQ(DataFileState.Rescue.Stage, RescueStage::Waiting);
     AnswerBox(plat::kIdNo);
     plat::SendMessage(ScreenWindows.MainWindow, plat::kMsgClose, 0, 0);
     EXPECT_NE(BoxTexts().back().find(u"Leaving logging now loses them.\r\nExit Logging?"), std::u16string::npos);

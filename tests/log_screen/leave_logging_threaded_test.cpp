@@ -10,8 +10,8 @@
 
 #include "log_screen/log_screen_fixture.h"
 #include "shell/start_logging.h"
+#include "survey_files/data_file_guard.h"
 #include "survey_files/data_file_rescue.h"
-#include "survey_files/data_file_shortened.h"
 
 namespace {
 
@@ -36,11 +36,15 @@ protected:
         consoles_[i].Write(line);
         ASSERT_TRUE(WaitWithoutServing([waiting] { return plat::test::PendingSendCount() >= waiting; }));
     }
-    // The data file's records from "$STARTED" on, columns 0 to 12, each followed by "|".
+    // The data file's records from "$STARTED" on (or, in a new file begun
+    // for a changed one, after its section), columns 0 to 12, each followed by "|".
     static std::string RecordsSinceGo() {
         const std::string bytes = ReadWholeFile(plat::Utf16ToUtf8(std::u16string(DataFileState.DataFilePath)));
         std::string out;
-        for (size_t at = bytes.rfind("X$STARTED"); at + 27 <= bytes.size(); at += 27) out += bytes.substr(at, 13) + "|";
+        size_t at = bytes.rfind("X$STARTED");
+        for (at = at != std::string::npos ? at : 11 * 27; at + 27 <= bytes.size(); at += 27) {
+            out += bytes.substr(at, 13) + "|";
+        }
         return out;
     }
 };
@@ -109,40 +113,36 @@ TEST_F(LeaveLoggingThreaded, WithGpsInputAReaderWaitingInItsHandOverIsStoppedToo
 }
 
 // The lines waiting in the hand-overs when the program decides to pause
-// (the data file renamed away, or made shorter by another program) were
+// (the data file renamed over, or made shorter by another program) were
 // read while it said Logging: they go in before "PAUSED", into the new file
-// once the copy is taken, or held until the shorter file's end is judged.
+// once the copy is taken, or into the new file begun for the changed one.
 TEST_F(LeaveLoggingThreaded, APauseTheProgramMakesRecordsTheLinesWaitingInTheHandOverFirst) {
     const struct {
         const char* What;
         bool Shorter;
-    } cases[] = {{"renamed away", false}, {"made shorter", true}};
+        const char* Records;
+    } cases[] = {
+        {"renamed over", false, "X$STARTED    |T$P,  75,  62|t$P,  81     |XPAUSED      |"},
+        {"made shorter", true, "T$P,  75,  62|t$P,  81     |XPAUSED      |"},
+    };
     Start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         CreateNewFile(std::string(c.What).substr(0, 4) + ".osd");
         Key('G');
-        if (c.Shorter) {
-            ASSERT_EQ(WriteEventRecord(u"TORN", 'C'), 1);
-        }
         BlockReaderInItsHandOver(0, ConsoleLine(75, 62), 1);
         BlockReaderInItsHandOver(1, ConsoleLine(81), 2);
         if (c.Shorter) {
             ASSERT_EQ(truncate(path_.c_str(), static_cast<off_t>(FileBytes().size() - 13)), 0);
         } else {
-            ASSERT_EQ(std::rename(path_.c_str(), (path_ + "-moved").c_str()), 0);
+            WriteWholeFile(path_ + ".sync", "another's");
+            ASSERT_EQ(std::rename((path_ + ".sync").c_str(), path_.c_str()), 0);
         }
-        WatchDataFileName(NameLossAction::LeaveToPause);
+        WatchDataFile();
         AnswerBox(plat::kIdOk);
         ReportDataFileErrors(Screen());
-        if (c.Shorter) {
-            plat::test::AdvanceTick(kSizeHeldStillMs);
-            WatchDataFileName();  // its size held still: judged, the torn record cut, what was held written
-            ReportDataFileErrors(Screen());
-        } else {
-            CopyIntoRescueFile();  // the new file holds them once the copy is taken
-        }
-        EXPECT_EQ(RecordsSinceGo(), "X$STARTED    |T$P,  75,  62|t$P,  81     |XPAUSED      |");
+        TakeRescueCopy();  // the new file holds them once the copy is taken
+        EXPECT_EQ(RecordsSinceGo(), c.Records);
         AnswerBox(plat::kIdYes);
         Key('X');
         Start();

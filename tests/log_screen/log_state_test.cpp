@@ -19,8 +19,8 @@
 #include "platform/menu.h"
 #include "platform/sound.h"
 #include "survey_files/append_check.h"
+#include "survey_files/data_file_guard.h"
 #include "survey_files/data_file_rescue.h"
-#include "survey_files/data_file_shortened.h"
 
 namespace {
 
@@ -349,8 +349,8 @@ TEST_F(LogStateTest, FailedFlushOrCloseIsToldLikeAFailedWrite) {
 }
 
 // The name lost and no folder to save the records into: Go would log on
-// into a file no name reaches, so it is refused, saying why and where a file
-// could be made; leaving says in its question that those records are lost;
+// into a file no name reaches, so it is refused, saying why and where room
+// is needed; leaving says in its question that those records are lost;
 // once a folder can take the file, Go saves it first and tells where.
 TEST_F(LogStateTest, WhileARescueIsPendingGoIsRefusedAndLeavingWarns) {
     const std::string data = root_ + "/data";
@@ -366,15 +366,17 @@ TEST_F(LogStateTest, WhileARescueIsPendingGoIsRefusedAndLeavingWarns) {
     AnswerBox(plat::kIdOk);
     plat::test::FireTimer(Screen(), kSupervisionTimerId);
     ASSERT_EQ(LogScreenState.LoggingState.load(), -1);
-    ASSERT_EQ(DataFileState.RescuePending, 1);
+    ASSERT_EQ(DataFileState.Rescue.Stage, RescueStage::Waiting);
     const std::u16string nohome = plat::Utf8ToUtf16(root_) + u"/nohome/";
-    const std::u16string folders = u":\r\na new file could be made in\r\n" + nohome + u" or\r\n" +
-                                   plat::Utf8ToUtf16(root_) + u"/nocache/Brevant/Temp/\r\nonce one of them can take it.\r\n";
-    const std::u16string pending = u"The records written to the data file\r\n" + plat::Utf8ToUtf16(path_) +
-                                   u"\r\nsince File are in no file now" + folders;
-    const std::u16string rescued = u"The data file " + plat::Utf8ToUtf16(path_) +
-                                   u" was deleted with its folder.\r\nEverything written to it is saved in the new data "
-                                   u"file\r\n" + plat::Utf8ToUtf16(root_) + u"/nohome/survey_rescue1.osd";
+    const std::u16string bytes =
+        plat::Utf8ToUtf16(std::to_string(ReadWholeFile("/proc/self/fd/" + std::to_string(DataFileState.DataFileHandle)).size()));
+    const std::u16string atRisk = u"No new file could be made for its records yet:\r\nthey are copied once\r\n" + nohome +
+                                  u" or\r\n" + plat::Utf8ToUtf16(root_) + u"/nocache/Brevant/Temp/\r\nhas room for their " +
+                                  bytes + u" bytes.\r\n";
+    const std::u16string lost = u"The data file " + plat::Utf8ToUtf16(path_) + u" was deleted with its folder.\r\n";
+    const std::u16string rescued = lost + u"Everything written to it is saved in the new data file\r\n" +
+                                   plat::Utf8ToUtf16(root_) + u"/nohome/survey_rescue1.osd";
+    EXPECT_EQ(LastBoxText(), lost + atRisk + u"Leaving logging before then loses them.\r\nLogging is paused.");
     const struct {
         const char* What;
         std::function<void()> Act;
@@ -382,23 +384,21 @@ TEST_F(LogStateTest, WhileARescueIsPendingGoIsRefusedAndLeavingWarns) {
         std::u16string Told;
     } cases[] = {
         {"Go", [] { AnswerBox(plat::kIdOk); Key('G'); }, -1,
-         u"Cannot start logging.\r\n" + pending + u"Logging would go on into a file no name reaches."},
-        {"Exit, No", [] { AnswerBox(plat::kIdNo); Key('X'); }, -1, pending + u"Leaving logging now loses them.\r\nExit Logging?"},
-        {"Exit, No: a file appended to, lost from the default data folder, named once", [&] {
-             const DataFileStateRecord& d = DataFileState;
-             const std::u16string was(d.LostDataFilePath);
-             const int32_t loss = d.NameLoss;
-             DataFileState.OpenedExisting = 1;
-             DataFileState.NameLoss = static_cast<int32_t>(DataFileNameState::Deleted);
-             const std::u16string lost = nohome + u"survey.osd";
-             std::copy(lost.begin(), lost.end() + 1, DataFileState.LostDataFilePath);
+         u"Cannot start logging.\r\n" + lost + atRisk + u"Logging would go on into a file no name reaches."},
+        {"Exit, No", [] { AnswerBox(plat::kIdNo); Key('X'); }, -1, lost + atRisk + u"Leaving logging now loses them.\r\nExit Logging?"},
+        {"Exit, No: lost from the default data folder, named once", [&] {
+             DataFileRescueRecord& r = DataFileState.Rescue;
+             const DataFileRescueRecord was = r;
+             r.Loss = NameLoss::Deleted;
+             const std::u16string there = nohome + u"survey.osd";
+             std::copy(there.begin(), there.end() + 1, r.LostPath);
              AnswerBox(plat::kIdNo);
              Key('X');
-             std::copy(was.begin(), was.end() + 1, DataFileState.LostDataFilePath);
-             DataFileState.NameLoss = loss;
-             DataFileState.OpenedExisting = 0;
-         }, -1, u"The records of the data file\r\n" + nohome + u"survey.osd\r\nare in no file now, those it held before "
-                u"File too" + folders + u"Leaving logging now loses them.\r\nExit Logging?"},
+             r = was;
+         }, -1, u"The data file " + nohome + u"survey.osd was deleted.\r\nNo new file could be made for its records yet:\r\n"
+                u"they are copied once\r\n" + nohome + u" or\r\n" + plat::Utf8ToUtf16(root_) +
+                u"/nocache/Brevant/Temp/\r\nhas room for their " + bytes + u" bytes.\r\nLeaving logging now loses them.\r\n"
+                u"Exit Logging?"},
         {"Go once a folder can take the file: saved first", [&] {
              ASSERT_EQ(mkdir((root_ + "/nohome").c_str(), 0755), 0);
              AnswerBox(plat::kIdOk);
@@ -416,81 +416,72 @@ TEST_F(LogStateTest, WhileARescueIsPendingGoIsRefusedAndLeavingWarns) {
     setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
 }
 
-// The box naming the new file comes at once; a copy that then fails (the
-// disk full) takes every file made away again and is told once more. With
-// room for part of it, what fitted is kept in whole records and told once;
-// the looks after copy on into it without a box, nothing written twice,
-// until room is made and it holds everything (told once), or leaving keeps
-// it where it is, saying what it holds and that the rest are gone.
-TEST_F(LogStateTest, ARescueCopyFailingIsToldAgain) {
-    for (const bool roomMade : {true, false}) {
-        SCOPED_TRACE(roomMade ? "room made at last" : "left with Exit, Yes");
+// No disk has room for one record of a file no name reaches: no file is
+// made, and it is told once. Once a disk has room for some, what fits is
+// copied in whole records, silently; the looks after write nothing while
+// nothing changes, until room is made and the kept file holds everything
+// (told once), or leaving keeps it where it is, saying what it holds, and
+// names it only while it still holds that.
+TEST_F(LogStateTest, ARescueWithNoRoomIsToldOnceAndKeepsWhatFits) {
+    enum class End { RoomMade, ExitYes, KeptDeletedExitYes };
+    for (const End end : {End::RoomMade, End::ExitYes, End::KeptDeletedExitYes}) {
+        SCOPED_TRACE(static_cast<int>(end));
         OpenWithoutPorts();
         plat::test::ClearRecordedMessageBoxes();
-        const std::string name = roomMade ? "a" : "b";
+        const std::string name = "r" + std::to_string(static_cast<int>(end));
         const std::string rescue = root_ + "/" + name + "_rescue1.osd";
         CreateNewFile(name + ".osd");
         Go();
-        const std::u16string lost = u"The data file " + plat::Utf8ToUtf16(path_) + u" was replaced by another file.\r\n";
-        const std::u16string copied = lost + u"Everything written to it is copied into the new data file\r\n" +
-                                      plat::Utf8ToUtf16(rescue);
+        plat::test::ClickControl(ScreenButtons.PauseButton);
+        const std::string logged = FileBytes();
         WriteWholeFile(path_ + ".sync", "someone's");
         ASSERT_EQ(rename((path_ + ".sync").c_str(), path_.c_str()), 0);
+        plat::test::FailFileWritesAfter(0);
         for (auto& tick : ConsoleLines.ConsoleLineTick) tick = plat::GetTickCount();
         plat::SetTimer(Screen(), kSupervisionTimerId, 1000000);
-        plat::ModalAnswer full;
-        full.Kind = plat::ModalKind::MessageBox;
-        full.Result = plat::kIdOk;
-        full.Act = [](int) {
-            RunUntil([] { return RescueCopyEnded(); });
-            return -1;
+        const auto looks = [](int n) {
+            for (int look = 0; look < n; ++look) {
+                RunUntil([] { return DataFileState.Rescue.Stage != RescueStage::Copying || RescueCopyCaughtUp(); });
+                plat::test::FireTimer(Screen(), kSupervisionTimerId);
+            }
         };
-        plat::test::ScriptModal(full);
+        const std::u16string lost = u"The data file " + plat::Utf8ToUtf16(path_) + u" was replaced by another file.\r\n";
+        const std::u16string size = plat::Utf8ToUtf16(std::to_string(logged.size()));
+        const std::u16string temp = plat::Utf8ToUtf16(root_) + u"/cache/Brevant/Temp/\r\n";
         AnswerBox(plat::kIdOk);
-        plat::test::FailFileWritesAfter(27);  // the pause record, then nothing
-        plat::test::FireTimer(Screen(), kSupervisionTimerId);
-        EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{
-                                  copied + u"\r\nLogging is paused.",
-                                  lost + u"No new file could be made for its records yet;\r\nleaving logging before one is "
-                                         u"made loses them.\r\nLogging is paused."}));
-        EXPECT_EQ(LogScreenState.LoggingState.load(), -1);
-        EXPECT_EQ(DataFileState.RescuePending, 1);
-        EXPECT_NE(access(rescue.c_str(), F_OK), 0) << "the file made is taken away";
+        looks(4);
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{lost + u"No new file could be made for its records yet:\r\n"
+                                                          u"they are copied once\r\n" + plat::Utf8ToUtf16(root_) +
+                                                          u"/ or\r\n" + temp + u"has room for their " + size +
+                                                          u" bytes.\r\nLeaving logging before then loses them."})
+            << "told once";
+        EXPECT_NE(access(rescue.c_str(), F_OK), 0) << "no file made";
 
-        // Room for three records and a half.
-        const std::string logged = ReadWholeFile("/proc/self/fd/" + std::to_string(DataFileState.DataFileHandle));
+        // Room for three records and a half: what fits, in whole records, silently.
+        plat::test::FailFileWritesAfter(3 * 27 + 13);
+        looks(4);
+        EXPECT_EQ(ReadWholeFile(rescue), logged.substr(0, 81)) << "what fitted, in whole records";
+        EXPECT_EQ(plat::test::RecordedMessageBoxes().size(), 1u) << "nothing new to tell";
         char share[96];
         std::snprintf(share, sizeof share, "holds the first 3 of its %zu records (81 of %zu bytes)", logged.size() / 27,
                       logged.size());
         const std::u16string holds = plat::Utf8ToUtf16(rescue) + u"\r\n" + plat::Utf8ToUtf16(share);
-        plat::test::ScriptModal(full);
-        AnswerBox(plat::kIdOk);
-        plat::test::FailFileWritesAfter(3 * 27 + 13);
-        plat::test::FireTimer(Screen(), kSupervisionTimerId);
-        EXPECT_EQ(ReadWholeFile(rescue), logged.substr(0, 81)) << "what fitted, in whole records";
-        const std::u16string noRoom = lost + u"No folder has room for all its records:\r\n" + holds +
-                                      u";\r\nthe rest are copied once a folder has room for them.\r\n"
-                                      u"Leaving logging before then loses them.";
-        for (int look = 0; look < 3; ++look) plat::test::FireTimer(Screen(), kSupervisionTimerId);
-        const std::vector<std::u16string> boxes = BoxTexts();
-        EXPECT_EQ(std::vector(boxes.begin() + 2, boxes.end()), (std::vector{copied, noRoom}))
-            << "told once: nothing new to tell at the looks after";
-        EXPECT_EQ(ReadWholeFile(rescue), logged.substr(0, 81));
         AnswerBox(plat::kIdNo);
         Key('X');
-        EXPECT_NE(LastBoxText().find(holds + u".\r\nNo folder has room for the rest;"), std::u16string::npos);
-        EXPECT_TRUE(LastBoxText().ends_with(u"lets them be copied.\r\nLeaving logging now loses the rest.\r\nExit Logging?"));
+        EXPECT_EQ(LastBoxText(), lost + u"No folder has room for all its records:\r\n" + holds +
+                                     u";\r\nthe rest are copied once\r\n" + plat::Utf8ToUtf16(root_) + u"/\r\nhas room for " +
+                                     plat::Utf8ToUtf16(std::to_string(logged.size() - 81)) +
+                                     u" more bytes,\r\nor all of them once\r\n" + temp + u"has room for " + size +
+                                     u" bytes.\r\nLeaving logging now loses the rest.\r\nExit Logging?");
         AnswerBox(plat::kIdOk);
         Key('G');
         EXPECT_TRUE(LastBoxText().starts_with(u"Cannot start logging.\r\n"));
         EXPECT_EQ(LogScreenState.LoggingState.load(), -1);
 
-        if (roomMade) {
+        if (end == End::RoomMade) {
             plat::test::FailFileWritesAfter(-1);
-            plat::test::FireTimer(Screen(), kSupervisionTimerId);
-            RunUntil([] { return RescueCopyEnded(); });
             AnswerBox(plat::kIdOk);
-            plat::test::FireTimer(Screen(), kSupervisionTimerId);
+            looks(2);
             EXPECT_EQ(LastBoxText(), lost + u"Everything written to it is saved in the new data file\r\n" +
                                          plat::Utf8ToUtf16(rescue));
             EXPECT_EQ(ReadWholeFile(rescue), logged) << "copied on from where it stopped";
@@ -501,15 +492,24 @@ TEST_F(LogStateTest, ARescueCopyFailingIsToldAgain) {
             EXPECT_EQ(ScreenWindows.ScreenMode, 0);
             continue;
         }
+        if (end == End::KeptDeletedExitYes) {
+            ASSERT_EQ(unlink(rescue.c_str()), 0);  // the operator making room
+        }
         AnswerBox(plat::kIdYes);
         AnswerBox(plat::kIdOk);
         Key('X');
         plat::test::FailFileWritesAfter(-1);
         EXPECT_EQ(ScreenWindows.ScreenMode, 0);
-        EXPECT_EQ(LastBoxText(), lost + u"No folder had room for all its records:\r\n" + holds +
-                                     u";\r\nthe rest are gone\r\n(the file that took its name holds only what was "
-                                     u"copied from it).");
-        EXPECT_EQ(ReadWholeFile(rescue), logged.substr(0, 81)) << "what fitted stays";
+        const std::u16string replaced = u"\r\n(the file that took its name holds only what was copied from it).";
+        if (end == End::ExitYes) {
+            EXPECT_EQ(LastBoxText(), lost + u"No folder had room for all its records:\r\n" + holds +
+                                         u";\r\nthe rest are gone" + replaced);
+            EXPECT_EQ(ReadWholeFile(rescue), logged.substr(0, 81)) << "what fitted stays";
+        } else {
+            EXPECT_EQ(LastBoxText(), lost + u"No new file could be made for its records:\r\n"
+                                            u"every record written to it since File is gone" + replaced)
+                << "a file no longer there is not named";
+        }
     }
 }
 
@@ -534,58 +534,83 @@ TEST_F(LogStateTest, FileHeldByAnotherAtThePauseFallsBackToMonitoring) {
     close(other);
 }
 
-// Another program cuts the data file: its end is judged before anything more
-// goes in, at the look while logging (before "PAUSED") or at Go. A partial
-// record goes, and an append takes what follows; cut to nothing, the file
-// takes no record and the screen falls back to Monitoring.
-TEST_F(LogStateTest, AFileMadeShorterTakesNoRecordOutOfStep) {
-    const struct { const char* What; bool Logging, ToNothing, WriteFirst; int StateAfter; std::u16string Told; } cases[] = {
-        {"13 bytes into a record while logging: the look", true, false, false, -1, u"(13 bytes) was cut away.\r\nLogging is paused."},
-        {"13 bytes into a record in Stand By: Go", false, false, false, -1, u"The partial record left at its end (13 bytes) was cut away."},
-        {"to nothing while logging", true, true, false, 0, u"into it.\r\nNo data file is open: choose File to go on."},
-        {"13 bytes into a record, a record before the look", true, false, true, -1, u"(13 bytes) was cut away.\r\nLogging is paused."},
+// Another program changes the data file (cuts it, writes a longer copy over
+// it, is still writing it at the close): it is never written again, neither
+// cut nor waited for. Logging goes on in a new data file beside it with its
+// own section, which File takes as a file of this program; at the close
+// nothing new is begun.
+TEST_F(LogStateTest, AFileAnotherProgramChangedIsLeftAndLoggingGoesOnInANewFile) {
+    const std::string older = "OSTRMA  W" + std::string(17, ' ') + "\n" + std::string(5 * 27, 'G');
+    const struct {
+        const char* What;
+        bool Logging;  // seen by the look while logging, else by Go or the close in Stand By
+        std::function<void(const std::string& path, const std::string& logged)> Act;
+        bool AtTheClose = false;  // Exit, Yes, right after the change
+    } cases[] = {
+        {"13 bytes into a record, while logging", true, [](const std::string& path, const std::string& logged) {
+             ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(logged.size() - 14)), 0);
+         }},
+        {"cut to nothing, while logging", true, [](const std::string& path, const std::string&) {
+             ASSERT_EQ(truncate(path.c_str(), 0), 0);
+         }},
+        {"a longer copy written over it in one go, in Stand By: Go", false,
+         [&](const std::string& path, const std::string& logged) { WriteWholeFile(path, older + logged); }},
+        {"a writer still writing at the close", false, [&](const std::string& path, const std::string&) {
+             WriteWholeFile(path, older.substr(0, 40));
+         }, true},
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         OpenWithoutPorts();
-        CreateNewFile(std::string(c.What).substr(0, 8) + ".osd");
-        if (c.Logging) Go();
+        plat::test::ClearRecordedMessageBoxes();
+        CreateNewFile("c" + std::to_string(n++) + ".osd");
+        const std::string path = path_;
+        const std::string next = path.substr(0, path.size() - 4) + "_rescue1.osd";
+        Go();
         for (int i = 0; i < 3; ++i) ASSERT_EQ(WriteEventRecord(u"1CONN BRK 1", 'X'), 1);
+        if (!c.Logging) plat::test::ClickControl(ScreenButtons.PauseButton);
         const std::string logged = FileBytes();
-        const size_t whole = c.ToNothing ? 0 : logged.size() - 27;
-        ASSERT_EQ(truncate(path_.c_str(), static_cast<off_t>(c.ToNothing ? 0 : whole + 13)), 0);
-        if (c.WriteFirst) {
-            EXPECT_EQ(WriteEventRecord(u"1CONN BRK 1", 'X'), 1);
+        c.Act(path, logged);
+        const std::string changed = FileBytes();
+        if (c.AtTheClose) {
+            AnswerBox(plat::kIdYes);
+            AnswerBox(plat::kIdOk);
+            Key('X');
+            EXPECT_EQ(ScreenWindows.ScreenMode, 0);
+            EXPECT_TRUE(LastBoxText().ends_with(u" now.\r\nNothing more is written into it.")) << plat::Utf16ToUtf8(LastBoxText());
+            EXPECT_NE(access(next.c_str(), F_OK), 0) << "no new file at the close";
+            WriteWholeFile(path, older);  // the writer goes on: nothing of ours is in its way
+            continue;
         }
         plat::SetTimer(Screen(), kSupervisionTimerId, 1000000);
-        const auto look = [&] {
-            for (auto& tick : ConsoleLines.ConsoleLineTick) tick = plat::GetTickCount();
-            c.Logging ? void(plat::test::FireTimer(Screen(), kSupervisionTimerId)) : Key('G');
-        };
-        // Another program may still be writing it: paused while logging, Go
-        // refused, nothing cut or written, until its size has held still.
-        const size_t boxes = plat::test::RecordedMessageBoxes().size();
+        for (auto& tick : ConsoleLines.ConsoleLineTick) tick = plat::GetTickCount();
         AnswerBox(plat::kIdOk);
-        look();
-        EXPECT_EQ(LogScreenState.LoggingState.load(), -1);
-        EXPECT_EQ(plat::test::RecordedMessageBoxes().size(), boxes + (c.Logging ? 0 : 1));
-        if (!c.Logging) {
-            EXPECT_TRUE(LastBoxText().ends_with(u"was made shorter and is still being written by another program."));
+        if (c.Logging) {
+            plat::test::FireTimer(Screen(), kSupervisionTimerId);
+        } else {
+            Key('G');
         }
-        EXPECT_EQ(FileBytes().size(), c.ToNothing ? 0 : whole + 13);
-        plat::test::AdvanceTick(kSizeHeldStillMs);
-        if (!c.Logging) AnswerBox(plat::kIdOk);
-        look();
-        EXPECT_EQ(LogScreenState.LoggingState.load(), c.StateAfter);
-        EXPECT_TRUE(LastBoxText().ends_with(c.Told));
-        EXPECT_EQ(FileBytes().substr(0, whole), logged.substr(0, whole));
-        EXPECT_EQ(FileBytes().substr(whole, 8), c.WriteFirst ? "X1CONN B" : c.Logging && !c.ToNothing ? "XPAUSED " : "")
-            << "after a whole record";
-        if (c.ToNothing) continue;
+        EXPECT_EQ(LogScreenState.LoggingState.load(), -1) << "paused, or Go ended with the box";
+        EXPECT_TRUE(LastBoxText().ends_with(u"logging goes on in the new data file\r\n" + plat::Utf8ToUtf16(next) +
+                                            (c.Logging ? u"\r\nLogging is paused." : u"")))
+            << plat::Utf16ToUtf8(LastBoxText());
+        EXPECT_EQ(plat::test::RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(FileBytes(), changed) << "left as the other program left it";
+        path_ = next;
+        EXPECT_EQ(FileBytes().substr(0, 9), "OSTRMA  W") << "a file of its own";
+        EXPECT_EQ(FileBytes().size(), (11 + (c.Logging ? 1 : 0)) * 27u) << "its section (and the pause)";
         Go();
+        EXPECT_EQ(LastRecord().substr(0, 9), "X$STARTED");
         plat::test::ClickControl(ScreenButtons.PauseButton);
-        const DataFileEndJudgement end = JudgeDataFileEnd(DataFileState.DataFileHandle, FileBytes().size());
-        EXPECT_TRUE(!end.Refused && end.CutTo == static_cast<int64_t>(FileBytes().size())) << end.Why;
+        plat::test::FireTimer(Screen(), kSupervisionTimerId);
+        EXPECT_EQ(plat::test::RecordedMessageBoxes().size(), 1u) << "told once";
+        AnswerBox(plat::kIdYes);
+        Key('X');
+        OpenWithoutPorts();
+        ChooseFile(next);
+        Key('F');
+        EXPECT_EQ(LogScreenState.LoggingState.load(), -1) << "File takes it to append to";
         AnswerBox(plat::kIdYes);
         Key('X');
     }

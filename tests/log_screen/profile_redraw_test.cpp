@@ -13,6 +13,7 @@
 #include "log_screen/profile_redraw.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "survey_files/data_file_guard.h"
 #include "survey_files/data_file.h"
 #include "survey_files/data_records.h"
 #include "survey_files/settings_derived.h"
@@ -87,6 +88,7 @@ protected:
         const std::u16string p = plat::Utf8ToUtf16(path_);
         DataFileState.DataFileHandle = plat::OpenFile(p.c_str(), plat::FileOpen::ExistingReadWrite, true);
         ASSERT_NE(DataFileState.DataFileHandle, plat::kInvalidFile);
+        MeasureDataFileLocked();  // as File opens it
     }
     // Columns of the curve window that hold colour c.
     std::vector<int32_t> InkedColumns(plat::ColourRef c) const {

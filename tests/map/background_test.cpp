@@ -475,7 +475,8 @@ TEST_F(BackgroundSlotsTest, TheSurveysOpenDataFileLoadsAndAFileThatCannotBeOpene
             WriteWholeFile(SourcePath(c.name), survey);
             const std::u16string path = Wide(SourcePath(c.name));
             std::char_traits<char16_t>::copy(DataFileState.DataFilePath, path.c_str(), path.size() + 1);
-            ASSERT_EQ(ReopenDataFile(), 1);
+            DataFileState.DataFileHandle = plat::OpenFile(path.c_str(), plat::FileOpen::ExistingReadWrite, true, true);
+            ASSERT_NE(DataFileState.DataFileHandle, plat::kInvalidFile);
         }
         plat::test::ClearRecordedMessageBoxes();
         Answer(plat::ModalKind::Dialog, 1);

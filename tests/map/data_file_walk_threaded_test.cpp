@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/test_env.h"
+#include "survey_files/data_file_guard.h"
 #include "survey_files/data_file.h"
 #include "survey_files/data_file_reader.h"
 #include "survey_files/survey_model.h"
@@ -27,6 +28,7 @@ TEST_F(DataFileWalkThreaded, WalksWhileGroupsAreAppendedSeeWholeGroupsOnly) {
     const std::u16string path16 = plat::Utf8ToUtf16(path);
     DataFileState.DataFileHandle = plat::OpenFile(path16.c_str(), plat::FileOpen::ExistingReadWrite, true, true);
     ASSERT_NE(DataFileState.DataFileHandle, plat::kInvalidFile);
+    MeasureDataFileLocked();  // as File opens it
 
     constexpr int kGroups = 3000;
     std::thread gps([&] {

@@ -19,6 +19,7 @@
 #include "support/test_env.h"
 #include "survey_files/append_check.h"
 #include "survey_files/data_file.h"
+#include "survey_files/data_file_guard.h"
 #include "survey_files/data_records.h"
 #include "survey_files/survey_model.h"
 #include "survey_files/utm.h"
@@ -68,6 +69,7 @@ protected:
         const std::u16string path16 = plat::Utf8ToUtf16(path_);
         DataFileState.DataFileHandle = plat::OpenFile(path16.c_str(), plat::FileOpen::ExistingReadWrite, true, true);
         EXPECT_NE(DataFileState.DataFileHandle, plat::kInvalidFile);
+        MeasureDataFileLocked();  // as File opens it: what it holds is what was written
         plat::test::ClearRecordedMessageBoxes();
         for (int i = 0; i < 2; ++i) plat::test::ScriptModal(plat::ModalAnswer{});
         const int result = CheckDataFileForAppend(0);

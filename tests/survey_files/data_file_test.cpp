@@ -25,8 +25,9 @@
 #include "platform/window.h"
 #include "support/test_env.h"
 #include "survey_files/data_file.h"
+#include "survey_files/data_file_guard.h"
 #include "survey_files/data_file_rescue.h"
-#include "survey_files/data_file_shortened.h"
+#include "survey_files/data_file_texts.h"
 #include "survey_files/data_records.h"
 #include "survey_files/survey_model.h"
 
@@ -317,9 +318,12 @@ TEST_F(DataFileTest, ReopenThatFailsIsReportedAndWritesNothing) {
 }
 
 // ---------------------------------------------------------------------------
-// The name watched while the file is open.
+// The guard: the open file looked at before every write and once a second.
 
-TEST_F(DataFileTest, LostNameSavesTheWholeOpenFileToANewFileThatGoesOn) {
+// What the guard's look and its action made of the open file: a name lost
+// is saved whole into a new file that goes on; a file renamed or moved is
+// followed where it went, nothing copied.
+TEST_F(DataFileTest, LostNameSavesTheWholeOpenFileAMovedOneIsFollowed) {
     const std::string data = root_ + "/data";
     const std::string kept = "X$STARTED           123456\n";   // written before the name was lost
     const std::string after = "XPAUSED             123456\n";  // written after, before the look
@@ -327,46 +331,50 @@ TEST_F(DataFileTest, LostNameSavesTheWholeOpenFileToANewFileThatGoesOn) {
     const struct {
         const char* What;
         std::function<void()> Act;
-        DataFileNameState Found;
-        std::string Rescue;     // where everything is saved
+        int32_t Told;           // the error bit raised
+        std::string GoesOn;     // where everything is now
         std::vector<std::string> Untouched;  // files that must stay as the act left them
         Look By;
         std::string File = "F.osd";
     } cases[] = {
-        {"named", [] {}, DataFileNameState::Named, "", {}, ByWatch},
+        {"named", [] {}, 0, data + "/F.osd", {}, ByWatch},
         {"replaced by a copy", [&] {
              WriteWholeFile(data + "/copy", ReadWholeFile(data + "/F.osd"));
              ASSERT_EQ(rename((data + "/copy").c_str(), (data + "/F.osd").c_str()), 0);
-         }, DataFileNameState::Replaced, data + "/F_rescue1.osd", {data + "/F.osd"}, ByWatch},
+         }, kDataFileNameLost, data + "/F_rescue1.osd", {data + "/F.osd"}, ByWatch},
         {"replaced, found at the reopening", [&] {
              WriteWholeFile(data + "/F.osd.new", "not ours");
              ASSERT_EQ(rename((data + "/F.osd.new").c_str(), (data + "/F.osd").c_str()), 0);
-         }, DataFileNameState::Replaced, data + "/F_rescue1.osd", {data + "/F.osd"}, ByReopen},
+         }, kDataFileNameLost, data + "/F_rescue1.osd", {data + "/F.osd"}, ByReopen},
         {"replaced, a rescue name taken", [&] {
              WriteWholeFile(data + "/F_rescue1.osd", "someone's");
              WriteWholeFile(data + "/other", "other");
              ASSERT_EQ(rename((data + "/other").c_str(), (data + "/F.osd").c_str()), 0);
-         }, DataFileNameState::Replaced, data + "/F_rescue2.osd", {data + "/F.osd", data + "/F_rescue1.osd"}, ByWatch},
+         }, kDataFileNameLost, data + "/F_rescue2.osd", {data + "/F.osd", data + "/F_rescue1.osd"}, ByWatch},
         {"deleted", [&] { ASSERT_EQ(unlink((data + "/F.osd").c_str()), 0); },
-         DataFileNameState::Deleted, data + "/F_rescue1.osd", {}, ByReopen},
-        {"moved", [&] { ASSERT_EQ(rename((data + "/F.osd").c_str(), (data + "/G.osd").c_str()), 0); },
-         DataFileNameState::Moved, data + "/F_rescue1.osd", {}, ByWatch},
-        {"moved with its folder: the default data folder", [&] {
+         kDataFileNameLost, data + "/F_rescue1.osd", {}, ByReopen},
+        {"renamed", [&] { ASSERT_EQ(rename((data + "/F.osd").c_str(), (data + "/G.osd").c_str()), 0); },
+         kDataFileMoved, data + "/G.osd", {}, ByWatch},
+        {"renamed, another file made under its name", [&] {
+             ASSERT_EQ(rename((data + "/F.osd").c_str(), (data + "/G.osd").c_str()), 0);
+             WriteWholeFile(data + "/F.osd", "someone's");
+         }, kDataFileMoved, data + "/G.osd", {data + "/F.osd"}, ByReopen},
+        {"moved with its folder", [&] {
              ASSERT_EQ(std::system(("rm -rf '" + root_ + "/moved' && mv '" + data + "' '" + root_ + "/moved'").c_str()), 0);
-         }, DataFileNameState::Moved, root_ + "/F_rescue1.osd", {}, ByReopen},
+         }, kDataFileMoved, root_ + "/moved/F.osd", {}, ByReopen},
         {"folder removed: the default data folder", [&] { ASSERT_EQ(std::system(("rm -rf '" + data + "'").c_str()), 0); },
-         DataFileNameState::FolderGone, root_ + "/F_rescue1.osd", {}, ByWatch},
+         kDataFileNameLost, root_ + "/F_rescue1.osd", {}, ByWatch},
         {"folder removed, no default data folder: the temporary folder", [&] {
              ASSERT_EQ(std::system(("rm -rf '" + data + "'").c_str()), 0);
              setenv("HOME", (root_ + "/nohome").c_str(), 1);
-         }, DataFileNameState::FolderGone, root_ + "/cache/Brevant/Temp/F_rescue1.osd", {}, ByReopen},
+         }, kDataFileNameLost, root_ + "/cache/Brevant/Temp/F_rescue1.osd", {}, ByReopen},
         {"a saved file deleted in its turn: the next number, never its own name",
          [&] { ASSERT_EQ(unlink((data + "/F_rescue1.osd").c_str()), 0); },
-         DataFileNameState::Deleted, data + "/F_rescue2.osd", {}, ByWatch, "F_rescue1.osd"},
+         kDataFileNameLost, data + "/F_rescue2.osd", {}, ByWatch, "F_rescue1.osd"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        ASSERT_EQ(std::system(("rm -rf '" + data + "' '" + root_ + "/F_rescue1.osd'").c_str()), 0);
+        ASSERT_EQ(std::system(("rm -rf '" + data + "' '" + root_ + "/moved' '" + root_ + "/F_rescue1.osd'").c_str()), 0);
         ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
         ASSERT_TRUE(plat::PrepareProgramFolders());
         CreateNew(data + "/" + c.File);
@@ -376,51 +384,84 @@ TEST_F(DataFileTest, LostNameSavesTheWholeOpenFileToANewFileThatGoesOn) {
         c.Act();
         std::vector<std::string> before;
         for (const auto& f : c.Untouched) before.push_back(ReadWholeFile(f));
-        EXPECT_EQ(LookAtDataFileName(DataFileState.DataFileHandle, DataFileState.DataFilePath), c.Found);
         ASSERT_EQ(WriteEventRecord(u"PAUSED", 'X'), 1);
-        const int look = c.By == ByWatch ? WatchDataFileName() : ReopenDataFile();
+        if (c.By == ByWatch) {
+            WatchDataFile();
+        } else {
+            EXPECT_EQ(ReopenDataFile(), 1);
+        }
         setenv("HOME", root_.c_str(), 1);
-        const bool lost = c.Found != DataFileNameState::Named;
-        EXPECT_EQ(look, c.By == ByWatch ? int{lost} : 1);
-        EXPECT_EQ(TakeDataFileWriteError(), lost ? kDataFileNameLost : 0);
-        const std::string path = lost ? c.Rescue : data + "/" + c.File;
+        TakeRescueCopy();
+        EXPECT_EQ(TakeDataFileWriteError(), c.Told);
         char onDisk[4096];
         ASSERT_TRUE(plat::MapPath(DataFileState.DataFilePath, onDisk, sizeof onDisk));
-        EXPECT_EQ(std::string(onDisk), path);
-        const std::string name = path.substr(path.rfind('/') + 1);
+        EXPECT_EQ(std::string(onDisk), c.GoesOn);
+        const std::string name = c.GoesOn.substr(c.GoesOn.rfind('/') + 1);
         EXPECT_EQ(DataFileState.DataFileBaseName, name.substr(0, name.find('.')));
         // Everything, the records after the loss too, is in the file that goes on.
-        EXPECT_EQ(ReadWholeFile(path), section + kept + after);
+        EXPECT_EQ(ReadWholeFile(c.GoesOn), section + kept + after);
         ASSERT_EQ(WriteStationRecord(), 1);
-        EXPECT_EQ(ReadWholeFile(path).size(), section.size() + 3 * 27);
-        EXPECT_EQ(WatchDataFileName(), 0) << "the new file is named";
+        EXPECT_EQ(ReadWholeFile(c.GoesOn).size(), section.size() + 3 * 27);
+        EXPECT_EQ(WatchDataFile(), 0) << "the file that goes on is named";
+        EXPECT_EQ(TakeDataFileWriteError(), 0);
         for (size_t i = 0; i < c.Untouched.size(); ++i) EXPECT_EQ(ReadWholeFile(c.Untouched[i]), before[i]) << c.Untouched[i];
+        if (c.Told == kDataFileMoved) {  // renamed back: followed back
+            ASSERT_EQ(rename(c.GoesOn.c_str(), (root_ + "/back.osd").c_str()), 0);
+            EXPECT_EQ(WatchDataFile(), 1);
+            EXPECT_EQ(TakeDataFileWriteError(), kDataFileMoved);
+            EXPECT_EQ(plat::Utf16ToUtf8(DataFileState.DataFilePath), root_ + "/back.osd");
+            ASSERT_EQ(unlink((root_ + "/back.osd").c_str()), 0);
+        }
         CloseDataFile();
     }
 }
 
+// The name lost and no file to be made for its records: nowhere (no folder
+// left), or no room for one record anywhere. The records stay in the open
+// file, no file is made, and it is told once; once there is room, a look
+// saves them all.
 TEST_F(DataFileTest, LostNameWithNowhereToSaveKeepsTheOpenFileUntilItCanBeSaved) {
     const std::string data = root_ + "/data";
-    ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
-    CreateNew(data + "/F.osd");
-    ASSERT_EQ(chdir(root_.c_str()), 0);
-    ASSERT_EQ(std::system(("rm -rf '" + data + "'").c_str()), 0);
-    setenv("HOME", (root_ + "/nohome").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root_ + "/nocache").c_str(), 1);
-    for (int look = 0; look < 2; ++look) {
-        EXPECT_EQ(WatchDataFileName(), 1);
-        EXPECT_NE(DataFileState.DataFileHandle, plat::kInvalidFile);  // the records stay reachable
-        EXPECT_EQ(WriteEventRecord(u"$STARTED", 'X'), 1);
-        EXPECT_EQ(TakeDataFileWriteError(), look == 0 ? kDataFileRescueFailed : 0) << "told once";
-    }
-    ASSERT_EQ(mkdir((root_ + "/nohome").c_str(), 0755), 0);
-    EXPECT_EQ(WatchDataFileName(), 1);
-    EXPECT_EQ(TakeDataFileWriteError(), kDataFileNameLost);
     const std::string started = "X$STARTED           123456\n";
-    EXPECT_EQ(ReadWholeFile(root_ + "/nohome/F_rescue1.osd"), SectionOf("F") + started + started);
-    EXPECT_EQ(DataFileState.RescuePending, 0);
-    setenv("HOME", root_.c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
+    for (const bool noRoom : {false, true}) {
+        SCOPED_TRACE(noRoom ? "no room for one record" : "no folder");
+        ASSERT_EQ(std::system(("rm -rf '" + data + "' '" + root_ + "/nohome'").c_str()), 0);
+        ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+        CreateNew(data + "/F.osd");
+        ASSERT_EQ(chdir(root_.c_str()), 0);
+        if (noRoom) {
+            ASSERT_EQ(unlink((data + "/F.osd").c_str()), 0);
+            plat::test::FailFileWritesAfter(0);
+        } else {
+            ASSERT_EQ(std::system(("rm -rf '" + data + "'").c_str()), 0);
+            setenv("HOME", (root_ + "/nohome").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (root_ + "/nocache").c_str(), 1);
+        }
+        std::string logged = SectionOf("F");
+        for (int look = 0; look < 3; ++look) {
+            WatchDataFile();
+            EXPECT_EQ(DataFileState.Rescue.Stage, RescueStage::Waiting);
+            EXPECT_EQ(TakeDataFileWriteError(), look == 0 ? kDataFileRescueFailed : 0) << "told once";
+            plat::test::FailFileWritesAfter(-1);
+            EXPECT_EQ(WriteEventRecord(u"$STARTED", 'X'), 1) << "the records stay reachable";
+            logged += started;
+            if (noRoom) plat::test::FailFileWritesAfter(0);
+        }
+        EXPECT_EQ(std::system(("ls '" + root_ + "' '" + root_ + "/cache/Brevant/Temp' 2>/dev/null | grep -q rescue").c_str()), 256)
+            << "no file made";
+        plat::test::FailFileWritesAfter(-1);
+        const std::string saved = noRoom ? data + "/F_rescue1.osd" : root_ + "/nohome/F_rescue1.osd";
+        if (!noRoom) {
+            ASSERT_EQ(mkdir((root_ + "/nohome").c_str(), 0755), 0);
+        }
+        LookLastAtDataFile();
+        EXPECT_EQ(TakeDataFileWriteError(), kDataFileNameLost);
+        EXPECT_EQ(ReadWholeFile(saved), logged);
+        EXPECT_EQ(DataFileState.Rescue.Stage, RescueStage::None);
+        setenv("HOME", root_.c_str(), 1);
+        setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
+        CloseDataFile();
+    }
 }
 
 // Only "no such file" or "not a folder" mean the name is gone: any other
@@ -448,7 +489,7 @@ TEST_F(DataFileTest, NameThatCannotBeLookedAtIsRetriedAndToldOnlyWhenItLasts) {
         ASSERT_EQ(symlink(data.c_str(), data.c_str()), 0);
         int toldAt = 0;
         for (int look = 1; look <= c.Looks; ++look) {
-            EXPECT_EQ(WatchDataFileName(), 0);
+            EXPECT_EQ(WatchDataFile(), 0);
             const int32_t error = TakeDataFileWriteError();
             if (error == 0) continue;
             EXPECT_EQ(error, kDataFileNameUnseen);
@@ -458,94 +499,94 @@ TEST_F(DataFileTest, NameThatCannotBeLookedAtIsRetriedAndToldOnlyWhenItLasts) {
         EXPECT_EQ(toldAt, c.ToldAt);
         EXPECT_EQ(ReopenDataFile(), 1) << "a pause keeps the open file";
         EXPECT_EQ(DataFileState.DataFileHandle, open);
-        EXPECT_EQ(TakeDataFileWriteError(), 0);
+        TakeDataFileWriteError();
         ASSERT_EQ(unlink(data.c_str()), 0);
         ASSERT_EQ(rename(real.c_str(), data.c_str()), 0);
-        EXPECT_EQ(WatchDataFileName(), 0);
-        EXPECT_EQ(DataFileState.UnseenLooks, 0) << "counted again from the next glitch";
+        EXPECT_EQ(WatchDataFile(), 0);
+        EXPECT_EQ(DataFileState.Unseen.Looks, 0) << "counted again from the next glitch";
     }
     char16_t wide[1024];
     Text16 text{wide, std::size(wide)};
     wide[0] = 0;
-    DataFileState.NameLookError = ELOOP;
-    DescribeDataFileNameLoss(kDataFileNameUnseen, text);
+    DataFileState.Unseen.Error = ELOOP;
+    DescribeDataFileGuard(kDataFileNameUnseen, text);
     EXPECT_EQ(plat::Utf16ToUtf8(wide), "The data file " + data + "/F.osd could not be looked at for 10 seconds:\r\n" +
                                            plat::FileErrorWords(ELOOP) + ".\r\n");
     EXPECT_EQ(ReadWholeFile(data + "/F.osd"), SectionOf("F"));
     CloseDataFile();
 }
 
-// Another program made the open file shorter (a sync tool rewriting it in
-// place from an older copy): same name, same file, so only its size tells.
-// Nothing goes in until its size has held still: a record meanwhile is held
-// and lands after the judged end, never inside the other program's writes.
-// Told once judged, with how much is gone; later records land at its new
-// end, never after a gap of zeros; a partial record left is cut away first.
-TEST_F(DataFileTest, FileShortenedByAnotherProgramIsToldAndLeftNoGap) {
-    const auto paused = [] {  // the record written now, and its bytes
-        char text[32];
-        std::snprintf(text, sizeof text, "XPAUSED%19u\n", plat::GetTickCount());
-        EXPECT_EQ(WriteEventRecord(u"PAUSED", 'X'), 1);
-        return std::string(text);
-    };
-    const std::string older = SectionOf("s0") + "XPAUSED             123456\n";  // a restore tool's copy
+// Another program changed the open file (a sync or restore tool writing an
+// older copy over it, cp of another survey, an editor): same name, same
+// file, so only its size and its last record tell. It is never written
+// again, neither cut nor waited for: the records from then on go into a new
+// data file beside it with its own section, told once.
+TEST_F(DataFileTest, FileChangedByAnotherProgramIsLeftAndANewFileGoesOn) {
+    const std::string older = SectionOf("s0") + "XPAUSED             123456\n";  // another survey's copy
     const struct {
         const char* What;
-        size_t Cut, Gone;  // bytes taken from the end by the other program; gone before the next record
-        const char* Told;
-        bool Restore = false;  // the other program writes `older` back, its second piece after our record
+        std::function<void(int other, const std::string& full)> Act;  // the other program's change
+        bool AtTheWrite;   // seen before the next write (the size), not only by the look
+        std::function<void(int other)> After = nullptr;  // the other program goes on writing
     } cases[] = {
-        {"as it was, nothing gone", 0, 0, ""},
-        {"an older copy, two records shorter", 2 * 27, 2 * 27, "54 bytes of its records are gone.\r\n"},
-        {"cut inside a record", 1, 27,
-         "1 byte of its records is gone.\r\nThe partial record left at its end (26 bytes) was cut away.\r\n"},
-        {"an older copy written back, the writer not finished at our record", 0, 0,
-         "54 bytes of its records are gone.\r\n", true},
+        {"as it was", [](int, const std::string&) {}, false},
+        {"an older copy, two records shorter", [](int other, const std::string& full) {
+             ASSERT_EQ(ftruncate(other, static_cast<off_t>(full.size() - 54)), 0);
+         }, true},
+        {"cut inside a record", [](int other, const std::string& full) {
+             ASSERT_EQ(ftruncate(other, static_cast<off_t>(full.size() - 1)), 0);
+         }, true},
+        {"a longer copy in one go", [&](int other, const std::string& full) {
+             const std::string longer = older + full;
+             ASSERT_EQ(pwrite(other, longer.data(), longer.size(), 0), static_cast<ssize_t>(longer.size()));
+         }, true},
+        {"its last record written over", [](int other, const std::string& full) {
+             ASSERT_EQ(pwrite(other, "C", 1, static_cast<off_t>(full.size() - 27)), 1);
+         }, false},
+        {"an older copy whose writer is still writing", [&](int other, const std::string&) {
+             ASSERT_EQ(ftruncate(other, 0), 0);
+             ASSERT_EQ(write(other, older.data(), 40), 40);  // part-way, inside a record
+         }, true, [&](int other) {
+             ASSERT_EQ(write(other, older.data() + 40, older.size() - 40), static_cast<ssize_t>(older.size() - 40));
+         }},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         const std::string path = root_ + "/s" + std::to_string(n++) + ".osd";
         CreateNew(path);
-        ASSERT_EQ(WriteEventRecord(u"PAUSED", 'X'), 1);
-        ASSERT_EQ(WriteEventRecord(u"PAUSED", 'X'), 1);
-        ASSERT_EQ(WriteEventRecord(u"PAUSED", 'X'), 1);
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(WriteEventRecord(u"PAUSED", 'X'), 1);
         const std::string full = ReadWholeFile(path);
-        const int other = open(path.c_str(), O_WRONLY | (c.Restore ? O_TRUNC : 0));
+        const int other = open(path.c_str(), O_WRONLY);
         ASSERT_GE(other, 0);
-        if (c.Restore) {
-            ASSERT_EQ(write(other, older.data(), 40), 40);  // part-way, inside a record
-        } else {
-            ASSERT_EQ(ftruncate(other, static_cast<off_t>(full.size() - c.Cut)), 0);
-        }
-        EXPECT_EQ(WatchDataFileName(), 0);
-        const bool shorter = c.Cut != 0 || c.Restore;
-        EXPECT_EQ(TakeDataFileWriteError(), shorter ? kDataFileShortenedFound : 0) << "watched, not told yet";
-        const std::string held = paused();
-        if (c.Restore) {
-            EXPECT_EQ(ReadWholeFile(path), older.substr(0, 40)) << "nothing cut, nothing written into it";
-            plat::test::AdvanceTick(kSizeHeldStillMs);
-            ASSERT_EQ(write(other, older.data() + 40, older.size() - 40), static_cast<ssize_t>(older.size() - 40));
-            EXPECT_EQ(WatchDataFileName(), 0);
-            EXPECT_EQ(TakeDataFileWriteError(), 0) << "its size changed: still watched";
-        }
+        c.Act(other, full);
+        const std::string changed = ReadWholeFile(path);
+        if (!c.AtTheWrite) WatchDataFile();
+        ASSERT_EQ(WriteEventRecord(u"$STARTED", 'X'), 1);
+        if (c.After) c.After(other);
         close(other);
-        plat::test::AdvanceTick(kSizeHeldStillMs);
-        EXPECT_EQ(WatchDataFileName(), 0);
-        EXPECT_EQ(TakeDataFileWriteError(), shorter ? kDataFileShortened : 0);
-        char16_t wide[1024];
-        Text16 text{wide, std::size(wide)};
-        wide[0] = 0;
-        DescribeDataFileNameLoss(kDataFileShortened, text);
-        if (shorter) {
-            EXPECT_EQ(plat::Utf16ToUtf8(wide), "The data file " + path + " was made shorter by another program:\r\n" + c.Told);
+        const bool seen = changed != full;
+        EXPECT_EQ(TakeDataFileWriteError(), seen ? kDataFileChanged : 0);
+        const std::string next = root_ + "/s" + std::to_string(n - 1) + (seen ? "_rescue1.osd" : ".osd");
+        EXPECT_EQ(plat::Utf16ToUtf8(DataFileState.DataFilePath), next);
+        if (seen) {
+            EXPECT_EQ(ReadWholeFile(path), c.After ? older : changed) << "nothing of ours goes into it again";
+            EXPECT_EQ(ReadWholeFile(next), SectionOf("s" + std::to_string(n - 1) + "_rescue1") +
+                                               "X$STARTED           123456\n")
+                << "a file of its own, standing alone";
+            char16_t wide[2048];
+            Text16 text{wide, std::size(wide)};
+            wide[0] = 0;
+            DescribeDataFileGuard(kDataFileChanged, text);
+            char written[96];
+            std::snprintf(written, sizeof written, "Ostrima had written %zu bytes into it; it holds %zu now",
+                          full.size(), changed.size());
+            const std::string told = plat::Utf16ToUtf8(wide);
+            EXPECT_NE(told.find(path + " was changed by another program:\r\n" + written), std::string::npos) << told;
+            EXPECT_TRUE(told.ends_with("logging goes on in the new data file\r\n" + next + "\r\n")) << told;
         }
-        const std::string before = c.Restore ? older : full.substr(0, full.size() - c.Gone);
-        EXPECT_EQ(ReadWholeFile(path), before + held) << "held, then after the judged end, whole";
-        const std::string next = paused();
-        EXPECT_EQ(ReadWholeFile(path), before + held + next) << "no gap, nothing made up";
-        EXPECT_EQ(WatchDataFileName(), 0);
-        EXPECT_EQ(TakeDataFileWriteError(), 0) << "told once: the file as it is now is what is expected";
+        WatchDataFile();
+        EXPECT_EQ(TakeDataFileWriteError(), 0) << "told once: the new file is what was written";
         CloseDataFile();
     }
 }
@@ -557,7 +598,7 @@ TEST_F(DataFileTest, FileShortenedByAnotherProgramIsToldAndLeftNoGap) {
 bool g_servedDuringCopy = false;
 plat::LResult CopyWatchProc(plat::Hwnd hwnd, uint32_t message, plat::WParam w, plat::LParam l) {
     if (message == plat::kMsgUser + 77) {
-        g_servedDuringCopy = (DataFileState.WriteError.load() & kDataFileNameLost) == 0;
+        g_servedDuringCopy = DataFileState.Rescue.Stage == RescueStage::Copying;
         return 1;
     }
     return plat::DefaultWindowProc(hwnd, message, w, l);
@@ -583,20 +624,23 @@ TEST_F(RescueCopyThreaded, AReaderIsServedBetweenBlocksAndItsRecordIsCopiedOnce)
     CreateNew(path);
     const std::string block(27 * 1000, 'x');  // 4 MB: many blocks of the copy
     for (int i = 0; i < 160; ++i) ASSERT_EQ(WriteDataRecords(block.data(), block.size()), 1);
-    ASSERT_EQ(rename(path.c_str(), (root_ + "/moved.osd").c_str()), 0);
+    const int held = open(path.c_str(), O_RDONLY);  // what it holds, once no name reaches it
+    WriteWholeFile(path + ".sync", "another's");
+    ASSERT_EQ(rename((path + ".sync").c_str(), path.c_str()), 0);
     g_servedDuringCopy = false;
     std::thread reader([window] {
         plat::SendMessage(window, plat::kMsgUser + 77, 0, 0);
         WriteEventRecord(u"READER", 'X');
     });
     while (plat::test::PendingSendCount() == 0) std::this_thread::yield();
-    EXPECT_EQ(WatchDataFileName(), 1);
+    LookLastAtDataFile();
     plat::ServePendingSends();  // a copy that held the reader serves it only now
     reader.join();
     EXPECT_TRUE(g_servedDuringCopy);
     EXPECT_EQ(TakeDataFileWriteError(), kDataFileNameLost);
     const std::string saved = ReadWholeFile(root_ + "/big_rescue1.osd");
-    const std::string old = ReadWholeFile(root_ + "/moved.osd");  // the record in it, or after it in the new file
+    const std::string old = ReadWholeFile("/proc/self/fd/" + std::to_string(held));  // the record in it, or after it
+    close(held);
     EXPECT_EQ(saved.substr(0, old.size()), old);
     EXPECT_EQ(saved.size(), kNewFileSection.size() + 160 * block.size() + 27);
     EXPECT_EQ(saved.find("XREADER"), saved.rfind("XREADER"));
