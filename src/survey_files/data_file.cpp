@@ -136,11 +136,8 @@ int AppendDataRecordsLocked(const char* bytes, size_t n) {
     const int64_t written = plat::WriteFile(h, bytes, n);
     if (written == static_cast<int64_t>(n)) {
         d.WrittenSize += written;
-        // The last record as it should stay: whole records end every write.
-        auto& last = d.LastRecord;
-        const size_t keep = n < last.size() ? last.size() - n : 0;
-        std::memmove(last.data(), last.data() + last.size() - keep, keep);
-        std::memcpy(last.data() + keep, bytes + n - (last.size() - keep), last.size() - keep);
+        // Every write ends with a whole record: the last one, as it should stay.
+        if (n >= d.LastRecord.size()) std::memcpy(d.LastRecord.data(), bytes + n - d.LastRecord.size(), d.LastRecord.size());
         return 1;
     }
     d.WriteFailError = plat::LastFileError();  // before the cut below asks anything more
@@ -165,10 +162,6 @@ int WriteDataRecordsLocked(const char* bytes, size_t n) {
     }
     return AppendDataRecordsLocked(bytes, n);
 }
-
-}  // namespace
-
-namespace {
 
 // Before a reader's write (not the window thread's) a file another program
 // changed waits for the window thread, which alone changes the file, to

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <unistd.h>
 
 #include "acquisition/acquisition_test.h"
 #include "acquisition/gps_fix.h"
@@ -16,6 +17,7 @@
 #include "platform/sound.h"
 #include "platform/tick.h"
 #include "support/pty_instrument.h"
+#include "survey_files/data_file_guard.h"
 
 namespace {
 
@@ -309,6 +311,29 @@ TEST_F(GpsReaderThreaded, WhatTheReaderHoldsAcrossAPauseNeverLandsAfterPaused) {
         StopReader();
         EXPECT_EQ(FileBytes(), paused);
     }
+}
+
+// Another program emptied the data file just before the reader's write: the
+// reader never writes into it. Its record waits for the window thread, which
+// alone changes the file and begins the new one at its look; it lands there.
+TEST_F(GpsReaderThreaded, ARecordForAFileAnotherProgramChangedLandsInTheNewFile) {
+    LogScreenState.LoggingState = 1;
+    plat::test::FreezeTick(700000);
+    ASSERT_EQ(WriteEventRecord(u"$STARTED", 'X'), 1);
+    const ReaderHold hold;
+    StartReader();
+    receiver_.Write(NmeaLine("$GPRMC,123519,A,4807.038,N,01131.000,E,0.0,0.0,150624,,,A"));
+    ASSERT_TRUE(RunUntil([] { return g_atWrite.load(); }));
+    ASSERT_EQ(truncate(path_.c_str(), 0), 0);
+    ReleaseReader();
+    plat::test::RunEventsFor(30);
+    const std::string next = root_ + "/survey_rescue1.osd";
+    EXPECT_EQ(ReadWholeFile(next), "") << "not yet begun: the reader waits";
+    WatchDataFile();
+    ASSERT_TRUE(RunUntil([&] { return ReadWholeFile(next).size() == 12 * 27u; }));
+    EXPECT_EQ(ReadWholeFile(next).substr(11 * 27, 9), "X$GPRMC,1");
+    EXPECT_EQ(FileBytes(), "") << "nothing of ours goes into the changed file";
+    LogScreenState.LoggingState = -1;
 }
 
 }  // namespace

@@ -616,16 +616,33 @@ TEST_F(CloseBoxDrillThreaded, WithARescuePendingTheCloseBoxAsksAndNoKeepsTheProg
 }
 
 // A signal 0.1 s after the data file was deleted (a shutdown, the session
-// gone, Ctrl+C): the close box's finish without a box, and every record is
-// in the rescue file, whole, which File takes (the append check and the
-// scan); the exit code tells the signal, as a shell reports it.
+// gone, Ctrl+C), or the display lost: the close box's finish without a box,
+// and every record is in the rescue file, whole, which File takes (the
+// append check and the scan); the standard error says so, once; the exit
+// code tells the end, as a shell reports it.
 class EndSignalDrillChild : public ProgramDrill {};
+
+// The toolkit ends the process through exit() from inside its loop when the
+// display is lost: the child does so once the drill leaves a file beside
+// the data file.
+plat::LResult LoseTheDisplayProc(plat::Hwnd hwnd, uint32_t message, plat::WParam w, plat::LParam l) {
+    if (message == plat::kMsgTimer && access((std::string(std::getenv(kChildFileVariable)) + ".lost").c_str(), F_OK) == 0) {
+        std::exit(1);
+    }
+    return plat::DefaultWindowProc(hwnd, message, w, l);
+}
 
 TEST_F(EndSignalDrillChild, LogsUntilASignal) {
     const char* file = std::getenv(kChildFileVariable);
     if (file == nullptr) GTEST_SKIP() << "run by the end-signal drill only";
     StartProgramLogging(file, nullptr);
     if (HasFailure()) return;
+    plat::WindowClass cls;
+    cls.Name = u"LoseTheDisplay";
+    cls.Proc = LoseTheDisplayProc;
+    plat::RegisterWindowClass(cls);
+    plat::SetTimer(plat::CreateWindow(u"LoseTheDisplay", u"", 0, 0, 0, 1, 1, 0, 0), 1, 20);
+    WriteWholeFile(std::string(file) + ".root", root_);  // the drill removes this test's folder, which exit leaves
     const int code = RunUntilQuit();
     std::system(("rm -rf '" + root_ + "'").c_str());  // the test's own folder, which _exit leaves
     std::fflush(nullptr);
@@ -640,8 +657,8 @@ TEST_F(FaultDrill, EndedByASignalAfterADeletionEveryRecordIsRescued) {
     feeder.Add(&consoles[0], [] { return "$PBAR,  75,  62\r\n"; });
     feeder.Add(&gps, [&] { return Fix(++epoch % 40); });
     SetUpSurvey();
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(strsignal(signal));
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, 0}) {
+        SCOPED_TRACE(signal != 0 ? strsignal(signal) : "the display lost");
         const std::string folder = root_ + "/" + std::to_string(signal), file = folder + "/F.OSD";
         ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
         ASSERT_TRUE(feeder.Start(40));
@@ -651,17 +668,27 @@ TEST_F(FaultDrill, EndedByASignalAfterADeletionEveryRecordIsRescued) {
         const int held = open(file.c_str(), O_RDONLY);  // what the child writes, once no name reaches it
         ASSERT_EQ(unlink(file.c_str()), 0);
         usleep(100000);
-        kill(child.Child, signal);
+        if (signal != 0) {
+            kill(child.Child, signal);
+        } else {
+            WriteWholeFile(file + ".lost", "");
+        }
         int status = 0;
         for (int ms = 0; ms < 10000 && waitpid(child.Child, &status, WNOHANG) == 0; ms += 2) usleep(2000);
         feeder.Stop();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)
-            << status << ":\n" << ReadWholeFile(file + ".log");
+        const std::string told = ReadWholeFile(file + ".log");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (signal != 0 ? 128 + signal : 1)) << status << ":\n" << told;
         if (WIFEXITED(status) || WIFSIGNALED(status)) child.Child = 0;
+        std::system(("rm -rf '" + ReadWholeFile(file + ".root") + "'").c_str());
         const std::string logged = ReadWholeFile("/proc/self/fd/" + std::to_string(held));
         close(held);
         EXPECT_EQ(ReadWholeFile(folder + "/F_rescue1.OSD"), logged);
         EXPECT_EQ(CheckSurveyFile(logged), "");
+        EXPECT_NE(told.find(file + " was deleted.\nEverything written to it is saved in the new data file\n" + folder +
+                            "/F_rescue1.OSD\n"),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(told.find("The data file"), told.rfind("The data file")) << "the final word only:\n" << told;
         OpenMonitoring(&gps, 0);
         path_ = folder + "/F_rescue1.OSD";
         ChooseFile(path_);
