@@ -146,10 +146,11 @@ int FinishDataFile(plat::Hwnd owner) {
     DataFileStateRecord& d = DataFileState;
     const bool rescueLost = d.Rescue.Stage == RescueStage::Waiting;
     if (rescueLost) d.WriteError.fetch_or(kDataFileRescueFailed);  // told again: now they are gone
-    const bool flushed = (d.WriteError.load() & kDataFileFlushFailed) == 0;
+    // Another program's change seen only now: what was written last is not kept.
+    const bool kept = (d.WriteError.load() & (kDataFileFlushFailed | kDataFileChanged)) == 0;
     TellDataFileErrorsOnLeaving(owner);
     d.Rescue = {};
-    return !rescueLost && flushed ? 1 : 0;
+    return !rescueLost && kept ? 1 : 0;
 }
 
 int ExitLogging(int confirmed) {

@@ -52,6 +52,6 @@ void StopAcquisitionAtExit();
 // copied, as far as the disks have room), the close, and where the records
 // are and what is gone told in a "FILE ERROR" box on `owner` (the standard
 // error while the program ends). 1 when every record is in a named file on
-// the disk; 0 when a rescue could not be made or putting the file on the
-// disk failed.
+// the disk; 0 when a rescue could not be made, another program changed the
+// file since the last look, or putting the file on the disk failed.
 int FinishDataFile(plat::Hwnd owner);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -151,8 +152,8 @@ bool CopyThreadEnded() { return g_copy.Thread == 0 || plat::ThreadFinished(g_cop
 
 // Window thread: until the copy thread has ended, the readers' hand-overs are
 // served (their lines are not held, their consoles not silent for the
-// supervision). A thread that could not be started leaves the copy to be
-// made here.
+// supervision), and after a moment the busy indicator moves. A thread that
+// could not be started leaves the copy to be made here.
 void WaitForCopy() {
     if (!g_copy.Started) return;
     g_copy.Started = false;
@@ -161,7 +162,17 @@ void WaitForCopy() {
         RunRescueCopy(&g_copy);
         return;
     }
-    WaitServingReaders(CopyThreadEnded);
+    const uint32_t start = plat::GetTickCount();
+    uint32_t stepped = start;
+    while (!CopyThreadEnded()) {
+        plat::ServePendingSends();
+        const uint32_t now = plat::GetTickCount();
+        if (g_longCopyStep != nullptr && now - start > kMomentMs && now - stepped >= kStepEveryMs) {
+            g_longCopyStep();
+            stepped = now;
+        }
+        plat::SleepMilliseconds(1);  // a sender waits at most this long
+    }
     plat::JoinThread(g_copy.Thread);
     g_copy.Thread = 0;
 }
@@ -404,23 +415,10 @@ int64_t LostFileBytes() {
 }
 
 void EndRescueCopyThread() {
+    g_copy.Stop = true;
     if (g_copy.Thread != 0) plat::JoinThread(g_copy.Thread);  // it never sends: nothing to serve
     g_copy.Thread = 0;
     g_copy.Started = false;
 }
 
 void SetLongCopyStep(void (*step)()) { g_longCopyStep = step; }
-
-void WaitServingReaders(bool (*done)()) {
-    const uint32_t start = plat::GetTickCount();
-    uint32_t stepped = start;
-    while (!done()) {
-        plat::ServePendingSends();
-        const uint32_t now = plat::GetTickCount();
-        if (g_longCopyStep != nullptr && now - start > kMomentMs && now - stepped >= kStepEveryMs) {
-            g_longCopyStep();
-            stepped = now;
-        }
-        plat::SleepMilliseconds(1);  // a sender waits at most this long
-    }
-}

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
-#include "survey_model.h"
+#include "survey_files/survey_model.h"
 
 // The folder part of `path`, with its final separator ("" for a bare name),
 // into `out` (kDataFolderChars + 1).
@@ -55,8 +55,8 @@ void TryRescueAgain();
 // True while the copy runs and has caught up with the open file (or ended):
 // TakeRescueCopy hardly waits.
 bool RescueCopyCaughtUp();
-// The ended copy taken (waited for, serving the readers, when it has not
-// ended): when it holds everything, the tail is copied under the lock and the
+// The copy taken, when one runs (waited for, the readers served, until it
+// has caught up or ended): when it holds everything, the tail is copied under the lock and the
 // new file becomes the data file (told as kDataFileNameLost unless the
 // operator was told it is copied there); otherwise what it holds stays as the
 // kept part, and the records wait (told once as kDataFileRescueFailed).
@@ -66,12 +66,9 @@ bool KeptPartHolds();
 // The open file's bytes, or what it held when it was closed unsaved.
 int64_t LostFileBytes();
 
-// Waits for a copy thread without taking its work (the test reset, before it
+// Ends a copy thread without taking its work (the test reset, before it
 // closes the files): the thread never sends, so nothing needs serving.
 void EndRescueCopyThread();
 // What the window thread does while it waits for a copy that has taken more
 // than a moment (the logging screen's busy indicator); none by default.
 void SetLongCopyStep(void (*step)());
-// Window thread: serves the readers' hand-overs (and, after a moment, moves
-// the busy indicator) until `done` says so.
-void WaitServingReaders(bool (*done)());

@@ -131,11 +131,13 @@ void DescribeChange(Text16& out) {
     const DataFileChangeRecord& c = d.Change;
     out.AppendAscii("The data file ");
     AppendOnDiskPath(out, c.Path);
-    AppendFormatted(out, " was changed by another program:\r\nOstrima had written %lld bytes into it; it holds %lld now",
+    AppendFormatted(out, " was changed by another program:\r\nOstrima had written %lld bytes into it; it now holds %lld bytes",
                     c.Written, c.HoldsNow);
-    out.AppendAscii(c.HoldsNow == c.Written ? ", not the same.\r\n" : ".\r\n");
+    out.AppendAscii(c.HoldsNow == c.Written ? ", not all of them Ostrima's.\r\n" : ".\r\n");
     if (std::u16string_view(c.Path) != d.DataFilePath) {
-        out.AppendAscii("Nothing more is written into it: logging goes on in the new data file\r\n");
+        out.AppendAscii(d.DataFileHandle != plat::kInvalidFile
+                            ? "Nothing more is written into it: logging goes on in the new data file\r\n"
+                            : "Nothing more was written into it: the records since are in the new data file\r\n");
         AppendOnDiskPath(out, d.DataFilePath);
         out.AppendAscii("\r\n");
     } else {

@@ -578,7 +578,7 @@ TEST_F(LogStateTest, AFileAnotherProgramChangedIsLeftAndLoggingGoesOnInANewFile)
             AnswerBox(plat::kIdOk);
             Key('X');
             EXPECT_EQ(ScreenWindows.ScreenMode, 0);
-            EXPECT_TRUE(LastBoxText().ends_with(u" now.\r\nNothing more is written into it.")) << plat::Utf16ToUtf8(LastBoxText());
+            EXPECT_TRUE(LastBoxText().ends_with(u" bytes.\r\nNothing more is written into it.")) << plat::Utf16ToUtf8(LastBoxText());
             EXPECT_NE(access(next.c_str(), F_OK), 0) << "no new file at the close";
             WriteWholeFile(path, older);  // the writer goes on: nothing of ours is in its way
             continue;

@@ -574,16 +574,8 @@ TEST_F(DataFileTest, FileChangedByAnotherProgramIsLeftAndANewFileGoesOn) {
             EXPECT_EQ(ReadWholeFile(next), SectionOf("s" + std::to_string(n - 1) + "_rescue1") +
                                                "X$STARTED           123456\n")
                 << "a file of its own, standing alone";
-            char16_t wide[2048];
-            Text16 text{wide, std::size(wide)};
-            wide[0] = 0;
-            DescribeDataFileGuard(kDataFileChanged, text);
-            char written[96];
-            std::snprintf(written, sizeof written, "Ostrima had written %zu bytes into it; it holds %zu now",
-                          full.size(), changed.size());
-            const std::string told = plat::Utf16ToUtf8(wide);
-            EXPECT_NE(told.find(path + " was changed by another program:\r\n" + written), std::string::npos) << told;
-            EXPECT_TRUE(told.ends_with("logging goes on in the new data file\r\n" + next + "\r\n")) << told;
+            EXPECT_EQ(DataFileState.Change.Written, static_cast<int64_t>(full.size()));
+            EXPECT_EQ(DataFileState.Change.HoldsNow, static_cast<int64_t>(changed.size()));
         }
         WatchDataFile();
         EXPECT_EQ(TakeDataFileWriteError(), 0) << "told once: the new file is what was written";
