@@ -20,8 +20,8 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/menu.h"
-#include "platform/process_end.h"
 #include "platform/message_box.h"
+#include "platform/process_end.h"
 #include "platform/sound.h"
 #include "platform/tick.h"
 #include "resources/log_menus.h"
@@ -637,7 +637,11 @@ void ShowDataFileErrors(plat::Hwnd hwnd, int32_t error, const char* now) {
     message.Append(narrowPart);
     // No empty line under the last one when there is nothing to add about now.
     if (message.Length >= 2 && wide[message.Length - 1] == u'\n') wide[message.Length - 2] = 0;
+    const bool ending = plat::ProgramEnding();
     Box(hwnd, wide, u"FILE ERROR", plat::MessageButtons::Ok, plat::MessageIcon::Error);
+    // A box the end closed before anybody read it: what it told goes into
+    // the final word, as it stands then.
+    if (!ending && plat::ProgramEnding()) DataFileState.WriteError.fetch_or(error);
 }
 
 }  // namespace

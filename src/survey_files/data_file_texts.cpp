@@ -165,7 +165,8 @@ void DescribeDataFileGuard(int32_t error, Text16& out) {
         AppendOnDiskPath(out, d.Move.From);
         out.AppendAscii("\r\nwas renamed or moved to\r\n");
         AppendOnDiskPath(out, d.DataFilePath);
-        out.AppendAscii(";\r\nlogging goes on in it there.\r\n");
+        out.AppendAscii(d.DataFileHandle != plat::kInvalidFile ? ";\r\nlogging goes on in it there.\r\n"
+                                                               : ";\r\nits records are there.\r\n");
     }
     if ((error & kDataFileChanged) != 0) DescribeChange(out);
     if ((error & kDataFileNameUnseen) != 0) {
