@@ -137,7 +137,8 @@ int AppendDataRecordsLocked(const char* bytes, size_t n) {
     if (written == static_cast<int64_t>(n)) {
         d.WrittenSize += written;
         // Every write ends with a whole record: the last one, as it should stay.
-        if (n >= d.LastRecord.size()) std::memcpy(d.LastRecord.data(), bytes + n - d.LastRecord.size(), d.LastRecord.size());
+        const size_t last = d.LastRecord.size();
+        if (n >= last) std::memcpy(d.LastRecord.data(), bytes + n - last, last);
         return 1;
     }
     d.WriteFailError = plat::LastFileError();  // before the cut below asks anything more

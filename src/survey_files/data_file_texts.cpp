@@ -131,7 +131,9 @@ void DescribeChange(Text16& out) {
     const DataFileChangeRecord& c = d.Change;
     out.AppendAscii("The data file ");
     AppendOnDiskPath(out, c.Path);
-    AppendFormatted(out, " was changed by another program:\r\nOstrima had written %lld bytes into it; it now holds %lld bytes",
+    AppendFormatted(out,
+                    " was changed by another program:\r\n"
+                    "Ostrima had written %lld bytes into it; it now holds %lld bytes",
                     c.Written, c.HoldsNow);
     out.AppendAscii(c.HoldsNow == c.Written ? ", not all of them Ostrima's.\r\n" : ".\r\n");
     if (std::u16string_view(c.Path) != d.DataFilePath) {
@@ -141,8 +143,9 @@ void DescribeChange(Text16& out) {
         AppendOnDiskPath(out, d.DataFilePath);
         out.AppendAscii("\r\n");
     } else {
-        out.AppendAscii(c.NoNewFile == 1 ? "Nothing more is written into it, and no folder could take a new data file.\r\n"
-                                         : "Nothing more is written into it.\r\n");
+        out.AppendAscii(c.NoNewFile == 1
+                            ? "Nothing more is written into it, and no folder could take a new data file.\r\n"
+                            : "Nothing more is written into it.\r\n");
     }
 }
 

@@ -543,7 +543,7 @@ TEST_F(DataFileTest, FileChangedByAnotherProgramIsLeftAndANewFileGoesOn) {
         {"its last record written over", [](int other, const std::string& full) {
              ASSERT_EQ(pwrite(other, "C", 1, static_cast<off_t>(full.size() - 27)), 1);
          }, false},
-        {"an older copy whose writer is still writing", [&](int other, const std::string&) {
+        {"another survey copied over it, removing today, its writer still writing", [&](int other, const std::string&) {
              ASSERT_EQ(ftruncate(other, 0), 0);
              ASSERT_EQ(write(other, older.data(), 40), 40);  // part-way, inside a record
          }, true, [&](int other) {
