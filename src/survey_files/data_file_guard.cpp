@@ -162,7 +162,6 @@ void LookLastAtDataFile() {
 
 void ForgetDataFileGuard() {
     DataFileStateRecord& d = DataFileState;
-    if (d.Rescue.Copy != plat::kInvalidFile) plat::CloseFile(d.Rescue.Copy);
     d.Rescue = {};
     d.Move = {};
     d.Change = {};

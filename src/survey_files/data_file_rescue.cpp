@@ -135,7 +135,6 @@ uint32_t RunRescueCopy(void* argument) {
 }
 
 void StartCopy(plat::FileHandle to, int64_t startAt, int64_t limit) {
-    DataFileState.Rescue.Copy = to;
     DataFileState.Rescue.Stage = RescueStage::Copying;
     g_copy.From = DataFileState.DataFileHandle;
     g_copy.To = to;
@@ -180,6 +179,12 @@ void WaitForCopy() {
 // ---------------------------------------------------------------------------
 // The kept part and the room the disks tell.
 
+// The file `id` is the kept part, holding what it held.
+bool IsKeptPart(const plat::FileIdentity& id) {
+    const plat::FileIdentity& kept = DataFileState.Rescue.Kept.Id;
+    return id.Device == kept.Device && id.Inode == kept.Inode && id.Size == kept.Size;
+}
+
 // Removed once another file holds what it held; left alone when it is no
 // longer the file it was (the operator's now).
 void DropKeptPart() {
@@ -195,8 +200,7 @@ bool CopyOnIntoKept(int64_t limit) {
     const plat::FileHandle h = plat::OpenFile(r.Kept.Path, plat::FileOpen::ExistingReadWrite, /*append=*/true,
                                               /*exclusive=*/true);
     plat::FileIdentity id;
-    if (!plat::IdentifyOpenFile(h, &id) || id.Device != r.Kept.Id.Device || id.Inode != r.Kept.Id.Inode ||
-        id.Size != r.Kept.Id.Size) {
+    if (!plat::IdentifyOpenFile(h, &id) || !IsKeptPart(id)) {
         if (h != plat::kInvalidFile) plat::CloseFile(h);
         r.Kept = {};
         return false;
@@ -243,14 +247,14 @@ bool BeginRescueCopy() {
 // both begin at the start); a file holding no whole record is removed.
 void KeepCopiedPart() {
     DataFileRescueRecord& r = DataFileState.Rescue;
-    const plat::FileHandle h = r.Copy;
+    const plat::FileHandle h = g_copy.To;
     const int64_t size = plat::FileSize(h);
     const int64_t whole = WholeRecords(std::max<int64_t>(size, 0));
     plat::FileIdentity id;
     const bool held = whole > 0 && (whole == size || plat::TruncateFile(h, whole)) && plat::FlushFile(h) &&
                       plat::IdentifyOpenFile(h, &id);
     plat::CloseFile(h);
-    r.Copy = plat::kInvalidFile;
+    g_copy.To = plat::kInvalidFile;
     const bool sameFile = std::u16string_view(r.CopyPath) == r.Kept.Path;  // copied on into the kept part
     if (!held) {
         if (sameFile) {
@@ -392,7 +396,7 @@ void TakeRescueCopy() {
     if (g_copy.Error == 0 && g_copy.Limit == kEverything && SwapInRescueFile()) {
         if (std::u16string_view(r.CopyPath) != r.Kept.Path) DropKeptPart();
         r.Kept = {};
-        r.Copy = plat::kInvalidFile;
+        g_copy.To = plat::kInvalidFile;  // the data file now
         r.Stage = RescueStage::None;
         // Told unless the operator was told this very file.
         if (r.Told != RescueTold::CopiedInto) DataFileState.WriteError.fetch_or(kDataFileNameLost);
@@ -403,10 +407,9 @@ void TakeRescueCopy() {
 }
 
 bool KeptPartHolds() {
-    const DataFileKeptPart& kept = DataFileState.Rescue.Kept;
     plat::FileIdentity id;
-    return kept.Path[0] != 0 && plat::IdentifyNamedFile(kept.Path, &id) && id.Device == kept.Id.Device &&
-           id.Inode == kept.Id.Inode && id.Size == kept.Id.Size;
+    return DataFileState.Rescue.Kept.Path[0] != 0 && plat::IdentifyNamedFile(DataFileState.Rescue.Kept.Path, &id) &&
+           IsKeptPart(id);
 }
 
 int64_t LostFileBytes() {
@@ -417,6 +420,7 @@ int64_t LostFileBytes() {
 void EndRescueCopyThread() {
     g_copy.Stop = true;
     if (g_copy.Thread != 0) plat::JoinThread(g_copy.Thread);  // it never sends: nothing to serve
+    if (DataFileState.Rescue.Stage == RescueStage::Copying) plat::CloseFile(g_copy.To);  // never taken
     g_copy.Thread = 0;
     g_copy.Started = false;
 }

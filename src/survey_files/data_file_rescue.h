@@ -66,8 +66,8 @@ bool KeptPartHolds();
 // The open file's bytes, or what it held when it was closed unsaved.
 int64_t LostFileBytes();
 
-// Ends a copy thread without taking its work (the test reset, before it
-// closes the files): the thread never sends, so nothing needs serving.
+// Ends a copy thread without taking its work, its file closed (the test
+// reset): the thread never sends, so nothing needs serving.
 void EndRescueCopyThread();
 // What the window thread does while it waits for a copy that has taken more
 // than a moment (the logging screen's busy indicator); none by default.

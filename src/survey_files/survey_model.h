@@ -232,8 +232,7 @@ struct DataFileRescueRecord {
     char16_t LostPath[kDataFolderChars + 1] = u"";   // the name that stopped naming the open file
     RescueStage Stage = RescueStage::None;
     RescueTold Told = RescueTold::Nothing;
-    plat::FileHandle Copy = plat::kInvalidFile;      // Copying: the file the copy thread appends to
-    char16_t CopyPath[kDataFolderChars + 1] = u"";   //   its path
+    char16_t CopyPath[kDataFolderChars + 1] = u"";   // Copying: the file the copy thread appends to
     DataFileKeptPart Kept;
     int64_t LostBytes = 0;                           // what the open file held when it was closed unsaved
 };

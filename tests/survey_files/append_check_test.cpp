@@ -295,13 +295,9 @@ TEST_F(AppendCheckTest, FileEndIsCutOnlyWhereATornWriteLeftIt) {
 TEST_F(AppendCheckTest, SectionStartCutAnywhereKeepsItsWholeWritesOnly) {
     const plat::LocalTime t{2026, 3, 14, 9, 5, 7, 42};
     const auto section = [&t](int appended) {
-        HeaderRecords h;
-        FormatHeaderRecords(h, appended);
-        SessionRecords l;
-        FormatSessionRecords(l, t);
-        DataRecord m;
-        FormatTimeMarkRecord(m, t, 1000);
-        return std::string(h.data(), h.size()) + std::string(l.data(), l.size()) + std::string(m.data(), m.size());
+        SectionRecords records;
+        FormatSectionRecords(records, appended, t, 1000);
+        return std::string(records.data(), records.size());
     };
     DataRecord reading;
     FormatReadingRecord(reading, kConsoleRecordTags[0], "$PBAR,  75,  62", 1500);
